@@ -1,0 +1,167 @@
+#include "Option.h"
+
+#include <Artwork.h>
+
+#include <QLabel>
+#include <QPixmap>
+
+#include "../main/Main.h"
+#include "../platform/Fonts.h"
+#include "Help.h"
+
+TFormOption* FormOption = nullptr;
+
+namespace {
+const char* const KeyCaptions[5][5] = {
+    // up, left, place, right, down
+    {},
+    {"w", "a", "s", "d", "x"},
+    {"y", "g", "h", "j", "n"},
+    {"p", "l", ";", ":", "/"},
+    {"8", "4", "5", "6", "2"},
+};
+}  // namespace
+
+TFormOption::TFormOption() {
+    setObjectName(QStringLiteral("FormOption"));
+    SetCaption(QStringLiteral("鈴星鉱おぷしょん"));
+    SetBorder(TBorder::Dialog);
+    SetStayOnTop(true);
+    SetClientSize(492, 255);
+    SetColor(clGreen);
+    SetFontColor(clWindowText);
+
+    ImageTitle = new QLabel(this);
+    ImageTitle->setObjectName(QStringLiteral("ImageTitle"));
+    ImageTitle->setGeometry(16, 16, 169, 121);
+    ImageTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ImageTitle->setPixmap(QPixmap::fromImage(Artwork::Title()));
+
+    auto makeButton = [this](const char* name, int left, int top, int width, int height, const char* caption) {
+        auto* button = new TButton(this, QString::fromLatin1(name), left, top, width, height, QString::fromUtf8(caption));
+        button->setFont(UiFont(16, true));
+        button->SetFontColor(clWindowText);
+        return button;
+    };
+    ButtonStart = makeButton("ButtonStart", 16, 152, 89, 49, "争奪開始");
+    ButtonRestart = makeButton("ButtonRestart", 104, 152, 81, 49, "争奪再開");
+    ButtonRestart->setEnabled(false);
+    ButtonHelp = makeButton("ButtonHelp", 16, 200, 105, 41, "説明書召喚");
+    ButtonExit = makeButton("ButtonExit", 120, 200, 65, 41, "終決");
+    ButtonStart->OnClick = [this] { ButtonStartClick(); };
+    ButtonRestart->OnClick = [this] { ButtonRestartClick(); };
+    ButtonHelp->OnClick = [this] { ButtonHelpClick(); };
+    ButtonExit->OnClick = [this] { ButtonExitClick(); };
+
+    const QStringList seatItems = {QStringLiteral("人力"), QStringLiteral("カラクリ武者"), QStringLiteral("夜鴉衆"),
+                                   QStringLiteral("赤い彗星")};
+    TRadioGroup** groups[4] = {&RadioGroup_Player1Control, &RadioGroup_Player2Control, &RadioGroup_Player3Control,
+                               &RadioGroup_Player4Control};
+    for (int seat = 1; seat <= 4; ++seat) {
+        auto* group = new TRadioGroup(this, QStringLiteral("RadioGroup_Player%1Control").arg(seat), 200,
+                                      8 + 48 * (seat - 1), 225, 41, QStringLiteral("Player %1").arg(seat), seatItems, 2);
+        group->SetItemIndex(0);
+        *groups[seat - 1] = group;
+    }
+    RadioGroup_Player1Control->OnClick = [this] { RadioGroup_PlayerControl1Click(); };
+    RadioGroup_Player2Control->OnClick = [this] { RadioGroup_Player2ControlClick(); };
+    RadioGroup_Player3Control->OnClick = [this] { RadioGroup_Player3ControlClick(); };
+    RadioGroup_Player4Control->OnClick = [this] { RadioGroup_Player4ControlClick(); };
+
+    RadioGroup_GameProgress = new TRadioGroup(this, QStringLiteral("RadioGroup_GameProgress"), 200, 208, 281, 41,
+                                              QStringLiteral("げぇむ進行方法"),
+                                              {QStringLiteral("リアルタイム"), QStringLiteral("順番に")}, 2);
+    RadioGroup_GameProgress->SetItemIndex(0);
+    RadioGroup_GameProgress->OnClick = [this] { RadioGroup_GameProgressClick(); };
+
+    TPanel** legends[4] = {&Panel_Player1Ctr, &Panel_Player2Ctr, &Panel_Player3Ctr, &Panel_Player4Ctr};
+    const char* keyNames[5] = {"Up", "Left", "Btn", "Right", "Down"};
+    const int keyLeft[5] = {16, 0, 16, 32, 16};
+    const int keyTop[5] = {0, 16, 16, 16, 32};
+    for (int seat = 1; seat <= 4; ++seat) {
+        auto* legend = new TPanel(this, QStringLiteral("Panel_Player%1Ctr").arg(seat), 432, 8 + 48 * (seat - 1), 49, 49);
+        legend->SetColor(clGreen);
+        legend->SetBevelOuter(TBevelCut::None);
+        for (int k = 0; k < 5; ++k) {
+            auto* key = new TPanel(legend, QStringLiteral("Panel_Player%1Ctr%2").arg(seat).arg(QLatin1String(keyNames[k])),
+                                   keyLeft[k], keyTop[k], 17, 17);
+            key->SetColor(clBtnFace);
+            key->SetFont(font());
+            key->SetFontColor(clWindowText);
+            key->SetCaption(QString::fromLatin1(KeyCaptions[seat][k]));
+        }
+        *legends[seat - 1] = legend;
+    }
+
+    // Tab order: the buttons, the seat groups, the mode group, then the legends.
+    QWidget* order[] = {ButtonStart, ButtonRestart, ButtonHelp, ButtonExit, RadioGroup_Player1Control,
+                        RadioGroup_Player2Control, RadioGroup_Player3Control, RadioGroup_Player4Control,
+                        RadioGroup_GameProgress};
+    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
+    CenterOnScreen();
+    OnCreate = [this] { FormCreate(); };
+    OnShow = [this] { FormShow(); };
+    OnHide = [this] { FormHide(); };
+}
+
+void TFormOption::FormCreate() { Show(); }
+
+void TFormOption::FormShow() {
+    ButtonRestart->setEnabled(FormMain->State->Started);
+    FormMain->setEnabled(false);
+}
+
+void TFormOption::FormHide() { FormMain->setEnabled(true); }
+
+void TFormOption::ButtonStartClick() {
+    Hide();
+    FormMain->StartGame();
+}
+
+void TFormOption::ButtonRestartClick() {
+    Hide();
+    FormMain->ResumeGame();
+}
+
+void TFormOption::ButtonHelpClick() {
+    if (FormHelp) FormHelp->Show();
+}
+
+void TFormOption::ButtonExitClick() { FormMain->Close(); }
+
+TRadioGroup* TFormOption::SeatGroup(int seat) const {
+    return findChild<TRadioGroup*>(QStringLiteral("RadioGroup_Player%1Control").arg(seat));
+}
+
+TPanel* TFormOption::KeyLegend(int seat) const {
+    return findChild<TPanel*>(QStringLiteral("Panel_Player%1Ctr").arg(seat));
+}
+
+void TFormOption::SeatClick(int seat) {
+    const int i = SeatGroup(seat)->ItemIndex();
+    TPanel* control = FormMain->ControlPanel(seat);
+    if (i == 0) {
+        FormMain->State->Player(seat).IsCom = false;
+        control->SetFontColor(clAqua);
+        control->SetCaption(QStringLiteral("Manual"));
+        KeyLegend(seat)->show();
+    } else if (i >= 1 && i <= 3) {
+        FormMain->State->Player(seat).IsCom = true;
+        FormMain->ComPlanner->SetLevel(seat, i);
+        control->SetFontColor(clFuchsia);
+        control->SetCaption(QStringLiteral("COM"));
+        KeyLegend(seat)->hide();
+    }
+}
+
+void TFormOption::RadioGroup_PlayerControl1Click() { SeatClick(1); }
+void TFormOption::RadioGroup_Player2ControlClick() { SeatClick(2); }
+void TFormOption::RadioGroup_Player3ControlClick() { SeatClick(3); }
+void TFormOption::RadioGroup_Player4ControlClick() { SeatClick(4); }
+
+void TFormOption::RadioGroup_GameProgressClick() {
+    const int i = RadioGroup_GameProgress->ItemIndex();
+    if (i == 0) FormMain->State->RealTime = true;
+    if (i == 1) FormMain->State->RealTime = false;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The options window: seats, levels and mode of the run, and the buttons that start or resume a game,
+// open the help window and end the program.
+#include "../platform/Controls.h"
+#include "../platform/Forms.h"
+
+class QLabel;
+
+class TFormOption : public TForm {
+public:
+    TFormOption();
+
+    QLabel* ImageTitle;
+    TButton* ButtonStart;
+    TButton* ButtonRestart;
+    TButton* ButtonHelp;
+    TButton* ButtonExit;
+    TRadioGroup* RadioGroup_Player1Control;
+    TRadioGroup* RadioGroup_Player2Control;
+    TRadioGroup* RadioGroup_Player3Control;
+    TRadioGroup* RadioGroup_Player4Control;
+    TRadioGroup* RadioGroup_GameProgress;
+    TPanel* Panel_Player1Ctr;
+    TPanel* Panel_Player2Ctr;
+    TPanel* Panel_Player3Ctr;
+    TPanel* Panel_Player4Ctr;
+
+    void FormCreate();
+    void FormShow();
+    void FormHide();
+    void ButtonStartClick();
+    void ButtonRestartClick();
+    void ButtonHelpClick();
+    void ButtonExitClick();
+    void RadioGroup_PlayerControl1Click();
+    void RadioGroup_Player2ControlClick();
+    void RadioGroup_Player3ControlClick();
+    void RadioGroup_Player4ControlClick();
+    void RadioGroup_GameProgressClick();
+
+    TRadioGroup* SeatGroup(int seat) const;
+    TPanel* KeyLegend(int seat) const;
+
+private:
+    void SeatClick(int seat);
+};
+
+extern TFormOption* FormOption;

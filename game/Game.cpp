@@ -1,0 +1,140 @@
+#include "Game.h"
+
+#include "Random.h"
+
+void TFlashBall::Add(std::int32_t x, std::int32_t y) {
+    if (Count == FlipListCapacity) return;
+    Points[Count] = TPoint{x, y};
+    ++Count;
+}
+
+void TFlashBall::Clear() {
+    Count = 0;
+    Flashed = false;
+}
+
+TSuzuboshi::TSuzuboshi() : Flip(std::make_unique<TFlashBall>()) {
+    for (int p = 1; p <= PlayerCount; ++p) Players[p] = std::make_unique<TPlayer>();
+    RealTime = true;
+}
+
+TSuzuboshi::~TSuzuboshi() = default;
+
+void TSuzuboshi::SetPaused(bool value) {
+    Paused = value;
+    if (CaptionSink) CaptionSink(value ? TruceCaption : TitleCaption);
+}
+
+std::int32_t TSuzuboshi::TotalStones() const {
+    std::int32_t total = 0;
+    for (int p = 1; p <= PlayerCount; ++p) total += Players[p]->Stones;
+    return total;
+}
+
+void TSuzuboshi::SetCell(std::int32_t x, std::int32_t y, std::int32_t owner) {
+    const std::int32_t old = Board[x][y];
+    if (old != 0) --Players[old]->Stones;
+    Board[x][y] = static_cast<std::int8_t>(owner);
+    if (owner != 0) ++Players[owner]->Stones;
+    if (IncrementalEvaluation)
+        RefreshAround(x, y);
+    else
+        RefreshEvaluation();
+    if (OnCellChanged) OnCellChanged(x, y);
+}
+
+void TSuzuboshi::RefreshCell(std::int32_t x, std::int32_t y) {
+    for (int p = 1; p <= PlayerCount; ++p) Evaluation[x][y][p] = CountFlips(*this, x, y, p);
+}
+
+void TSuzuboshi::RefreshEvaluation() {
+    for (int x = 0; x < BoardSize; ++x)
+        for (int y = 0; y < BoardSize; ++y) RefreshCell(x, y);
+}
+
+void TSuzuboshi::RefreshAround(std::int32_t cx, std::int32_t cy) {
+    // Every cell whose eight rays can pass through (cx, cy): its row, column and both diagonals.
+    for (int i = 0; i < BoardSize; ++i) {
+        RefreshCell(i, cy);
+        if (i != cy) RefreshCell(cx, i);
+    }
+    for (int d = -(BoardSize - 1); d < BoardSize; ++d) {
+        if (d == 0) continue;
+        const int ax = cx + d, ay = cy + d, bx = cx + d, by = cy - d;
+        if (ax >= 0 && ax < BoardSize && ay >= 0 && ay < BoardSize) RefreshCell(ax, ay);
+        if (bx >= 0 && bx < BoardSize && by >= 0 && by < BoardSize) RefreshCell(bx, by);
+    }
+}
+
+void TSuzuboshi::NewGame() {
+    Started = true;
+    SetPaused(false);
+    for (int x = 0; x < BoardSize; ++x)
+        for (int y = 0; y < BoardSize; ++y) SetCell(x, y, 0);
+    for (int x = 4; x <= 7; ++x)
+        for (int y = 4; y <= 7; ++y) SetCell(x, y, 1 + Random(4));
+    // A player dealt no centre cell takes one from another player; that one may then need a cell.
+    auto someoneWithout = [this] {
+        for (int p = 1; p <= PlayerCount; ++p)
+            if (Players[p]->Stones == 0) return true;
+        return false;
+    };
+    while (someoneWithout()) {
+        for (int i = 1; i <= PlayerCount; ++i) {
+            if (Players[i]->Stones != 0) continue;
+            const int r = 4 + Random(4);
+            const int c = 4 + Random(4);
+            SetCell(c, r, i);
+        }
+    }
+    for (int p = 1; p <= PlayerCount; ++p) Players[p]->Money = 0;
+    Players[1]->Cursor = {0, 0};
+    Players[2]->Cursor = {11, 0};
+    Players[3]->Cursor = {0, 11};
+    Players[4]->Cursor = {11, 11};
+    Turn = 1;
+    Flip->Clear();
+}
+
+namespace {
+inline bool OnBoard(int x, int y) { return x >= 0 && x < BoardSize && y >= 0 && y < BoardSize; }
+
+// Length of the run of other players' stones from (x, y) in direction (dx, dy) that the player's own
+// stone closes; 0 when the run hits an empty cell or the edge first.
+inline std::int32_t RunLength(const TSuzuboshi& s, int x, int y, int dx, int dy, int player) {
+    for (int n = 1;; ++n) {
+        const int cx = x + n * dx, cy = y + n * dy;
+        if (!OnBoard(cx, cy)) return 0;
+        const int owner = s.Board[cx][cy];
+        if (owner == 0) return 0;
+        if (owner == player) return n - 1;
+    }
+}
+}  // namespace
+
+std::int32_t CountFlips(const TSuzuboshi& s, std::int32_t x, std::int32_t y, std::int32_t player) {
+    if (s.Board[x][y] != 0) return 0;
+    std::int32_t total = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (dx != 0 || dy != 0) total += RunLength(s, x, y, dx, dy, player);
+    return total;
+}
+
+std::int32_t FlipScan(TSuzuboshi& s, std::int32_t x, std::int32_t y, std::int32_t player, bool countOnly) {
+    if (countOnly) return CountFlips(s, x, y, player);
+    if (s.Board[x][y] != 0) return 0;
+    std::int32_t total = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (dx == 0 && dy == 0) continue;
+            // The eight rays share no cell, so turning this run cannot change what a later one sees.
+            const std::int32_t run = RunLength(s, x, y, dx, dy, player);
+            for (int k = 1; k <= run; ++k) {
+                s.SetCell(x + k * dx, y + k * dy, player);
+                s.FlipList().Add(x + k * dx, y + k * dy);
+            }
+            total += run;
+        }
+    return total;
+}

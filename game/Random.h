@@ -1,0 +1,9 @@
+#pragma once
+// The program's one pseudo-random generator. The program seeds it once from the clock when the main
+// window is created; tests seed it with a fixed value to replay a game.
+#include <cstdint>
+
+void Randomize();                 // seed from the clock
+void RandSeed(std::uint64_t seed);
+std::int32_t Random(std::int32_t n);   // uniform integer 0..n-1 (n > 0)
+double RandomFraction();               // uniform fraction in [0, 1)

@@ -1,0 +1,80 @@
+// Keys, commands, the order of turns and the steering of computer seats.
+#include "../game/Keys.h"
+#include "Main.h"
+
+void TFormMain::FormKeyPress(QObject*, QChar& key) {
+    State->SetPaused(false);
+    if (Phase != &TFormMain::PlayPhase) return;
+    const auto binding = KeyMap(key.unicode());
+    if (!binding) return;
+    if (State->Player(binding->player).IsCom) return;
+    if (!State->RealTime && binding->player != State->Turn) return;
+    Command(binding->player, binding->cmd);
+}
+
+void TFormMain::Command(int player, std::int32_t cmd) {
+    if (!State->RealTime && player != State->Turn) return;
+    DrawCursor(player, true);
+    TPoint& cursor = State->Player(player).Cursor;
+    switch (cmd) {
+        case cmdPlace:
+            if (PlaceStone(player) && !State->RealTime) AdvanceTurn();
+            break;
+        case cmdUp: cursor.y = (cursor.y + 11) % 12; break;
+        case cmdDown: cursor.y = (cursor.y + 1) % 12; break;
+        case cmdLeft: cursor.x = (cursor.x + 11) % 12; break;
+        case cmdRight: cursor.x = (cursor.x + 1) % 12; break;
+        default: break;
+    }
+    DrawCursor(player, false);
+    ImageMain->UpdateNow();
+}
+
+void TFormMain::AdvanceTurn() {
+    State->Turn = State->Turn % 4 + 1;
+    HighlightTurn(false);
+}
+
+void TFormMain::SkipBlockedTurns() {
+    if (State->TotalStones() == BoardSize * BoardSize || State->RealTime) return;
+    int skips = 0;
+    while (!ComPlanner->HasTarget[State->Turn] && skips < 4) {
+        ++skips;
+        ShowNoMovePopup(State->Turn);
+        AdvanceTurn();
+    }
+    if (skips >= 1 && skips <= 3) {
+        OpenCue(QStringLiteral("lost.wav"));
+        PlayCue();
+    } else if (skips == 4) {
+        Phase = &TFormMain::GameOverPhase;
+    }
+}
+
+void TFormMain::SteerComputerSeats() {
+    TCom& com = *ComPlanner;
+    for (int j = 1; j <= PlayerCount; ++j) {
+        if (!State->Player(j).IsCom) continue;
+        if (com.ThinkWait[j] > 0) {
+            --com.ThinkWait[j];
+            continue;
+        }
+        if (com.StepWait[j] > 0) {
+            --com.StepWait[j];
+            continue;
+        }
+        com.StepWait[j] = com.StepInterval[j];
+        const TPoint target = com.Target[j];
+        const TPoint cursor = State->Player(j).Cursor;
+        std::int32_t cmd = cmdPlace;
+        if (target.x > cursor.x)
+            cmd = cmdRight;
+        else if (target.x < cursor.x)
+            cmd = cmdLeft;
+        else if (target.y > cursor.y)
+            cmd = cmdDown;
+        else if (target.y < cursor.y)
+            cmd = cmdUp;
+        Command(j, cmd);
+    }
+}

@@ -1,0 +1,157 @@
+#pragma once
+// The main window: the board picture, the players' panels, the game clock and phases, the keys and
+// every operation that plays the game on the one game state.
+#include <QChar>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "../com/Com.h"
+#include "../game/Game.h"
+#include "../platform/Application.h"
+#include "../platform/Controls.h"
+#include "../platform/Forms.h"
+#include "../platform/Graphics.h"
+#include "../platform/MediaPlayer.h"
+
+enum TCommand : std::int32_t { cmdPlace = 0, cmdUp = 1, cmdDown = 2, cmdLeft = 3, cmdRight = 4 };
+
+class TFormMain : public TForm {
+public:
+    TFormMain();
+    ~TFormMain() override;
+
+    // Components, bottom to top.
+    TImage* ImageMain;
+    TPanel* Panel_Player1Score;
+    TPanel* Panel_Player2Score;
+    TPanel* Panel_Player3Score;
+    TPanel* Panel_Player4Score;
+    TPanel* Panel_Player1;
+    TPanel* Panel_Player2;
+    TPanel* Panel_Player3;
+    TPanel* Panel_Player4;
+    TPanel* Panel_Player1Control;
+    TPanel* Panel_Player2Control;
+    TPanel* Panel_Player3Control;
+    TPanel* Panel_Player4Control;
+    TPanel* PanelCommand;
+    TButton* Button_ShowOption;
+    TButton* Button_Quit;
+    TButton* Button_Exit;
+    TPanel* Panel_Message;
+    TMediaPlayer* MediaPlayer;
+    TPanel* Panel_Player1Ball;
+    TPanel* Panel_Player2Ball;
+    TPanel* Panel_Player3Ball;
+    TPanel* Panel_Player4Ball;
+    TPanel* Panel_Player1Point;
+    TPanel* Panel_Player2Point;
+    TPanel* Panel_Player3Point;
+    TPanel* Panel_Player4Point;
+    TPanel* Panel_ShowScore1;
+    TPanel* Panel_ShowScore2;
+    TPanel* Panel_ShowScore3;
+    TPanel* Panel_ShowScore4;
+    TApplicationEvents* ApplicationEvents;
+    std::unique_ptr<TImageList> ImageList;
+
+    // Own fields.
+    std::uint32_t LastTick = 0;
+    std::array<std::int32_t, 1> Counter{};
+    using TPhase = void (TFormMain::*)();
+    TPhase Phase = &TFormMain::IdlePhase;
+    TSuzuboshi* State = nullptr;
+    TCom* ComPlanner = nullptr;
+
+    // Creation, destruction, activation.
+    void FormCreate();
+    void FormDestroy();
+    void FormActivate();
+    void FormDeactivate();
+    void ApplicationEventsActivate(QObject* sender);
+    void ApplicationEventsDeactivate(QObject* sender);
+    void ApplicationEventsIdle(QObject* sender, bool& done);
+
+    // Clock and phases.
+    void Tick();   // one tick: the current phase runs once
+    void StartGame();
+    void ResumeGame();
+    void IdlePhase();
+    void StartPhase();
+    void OpeningPhase();
+    void PlayPhase();
+    void GameOverPhase();
+    void ResultsPhase();
+    void ShowResults();   // the results body, after the wait
+    void Button_ShowOptionClick();
+    void Button_QuitClick();
+    void Button_ExitClick();
+
+    // Rules.
+    std::int32_t FlipScan(std::int32_t x, std::int32_t y, std::int32_t player, bool countOnly);
+    bool PlaceStone(int player);
+
+    // Keys and turns.
+    void FormKeyPress(QObject* sender, QChar& key);
+    void Command(int player, std::int32_t cmd);
+    void AdvanceTurn();
+    void SkipBlockedTurns();
+    void SteerComputerSeats();
+
+    // Board picture.
+    void ClearView();
+    void DrawGrid();
+    void DrawCell(std::int32_t x, std::int32_t y, bool blank);
+    void DrawCursor(std::int32_t player, bool erase);
+
+    // Panels.
+    void HighlightTurn(bool noHighlight);
+    void ShowIncomePopup(int player, std::int64_t gain);
+    // A divisor of 0 stands for 2^exponent, beyond the 64-bit range.
+    void ShowPenaltyPopup(int player, std::int64_t divisor, int exponent = 0);
+    void ShowNoMovePopup(int player);
+    void DecayPopups();
+    void ClearPopups();
+    void ShowMoneyAndStones();
+    void ResetPanels();
+    void IncrementStonePanel(int player);
+    void ShowBanner(const QString& text);
+    void HideBanner();
+    void ShowTotalPoints();
+
+    // Sound.
+    void OpenCue(const QString& name);
+    void PlayCue();
+    bool SoundFailureReported = false;
+
+    // Panels found by player number.
+    TPanel* ScorePanel(int player) const;
+    TPanel* NamePanel(int player) const;
+    TPanel* ControlPanel(int player) const;
+    TPanel* BallPanel(int player) const;
+    TPanel* PointPanel(int player) const;
+    TPanel* PopupPanel(int player) const;
+
+private:
+    void CreateComponents();
+    TPanel* FindPanel(const QString& name) const;
+};
+
+extern TFormMain* FormMain;
+
+// Board picture geometry, in pixels of the board image.
+namespace Board {
+constexpr int Pitch = 31;
+constexpr int GridLeft = 130, GridTop = 38, GridRight = 502, GridBottom = 410;
+constexpr int CellLeft(int x) { return 131 + Pitch * x; }
+constexpr int CellTop(int y) { return 39 + Pitch * y; }
+constexpr int DiscLeft(int x) { return 132 + Pitch * x; }
+constexpr int DiscTop(int y) { return 40 + Pitch * y; }
+constexpr int CellInside = 30;
+constexpr int DiscSize = 28;
+}  // namespace Board
+
+// Player colours of cursors, panels and pop-up boxes.
+TColor PlayerColor(int player);

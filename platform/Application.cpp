@@ -1,0 +1,160 @@
+#include "Application.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMessageBox>
+#include <algorithm>
+
+#include "Forms.h"
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication(QApplication& app) : app_(app) {
+    Application = this;
+    idleTimer_.setSingleShot(true);
+    // A precise timer never fires early and keeps millisecond accuracy.
+    idleTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&idleTimer_, &QTimer::timeout, this, [this] { PollIdle(); });
+    connect(&app_, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        const bool active = state == Qt::ApplicationActive;
+        for (auto* events : std::vector<TApplicationEvents*>(events_)) {
+            auto& handler = active ? events->OnActivate : events->OnDeactivate;
+            if (handler) Guard([&] { handler(events); });
+        }
+        ScheduleIdle(0);
+    });
+    app_.installEventFilter(this);
+}
+
+TApplication::~TApplication() {
+    app_.removeEventFilter(this);
+    idleTimer_.stop();
+    // Forms go in the reverse order of their creation; the main form, created first, goes last.
+    activated_.clear();
+    while (!forms_.empty()) {
+        TForm* form = forms_.back();
+        forms_.pop_back();
+        delete form;
+    }
+    if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() { app_.setQuitOnLastWindowClosed(false); }
+
+void TApplication::Adopt(TForm* form) {
+    forms_.push_back(form);
+    const bool isMain = MainForm == nullptr;
+    if (isMain) MainForm = form;
+    form->DoCreate();
+    if (isMain) form->Show();
+}
+
+int TApplication::Run() {
+    ScheduleIdle(0);
+    return app_.exec();
+}
+
+void TApplication::Terminate() { app_.quit(); }
+
+bool TApplication::Active() const { return app_.applicationState() == Qt::ApplicationActive; }
+
+void TApplication::HandleException(const QString& message) {
+    if (OnException) {
+        OnException(message);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, title_, message, QMessageBox::Ok);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // No tick runs while the box is up; afterwards exactly one tick comes, as after any long handler.
+    ++modalDepth_;
+    box.exec();
+    --modalDepth_;
+    if (!QApplication::activeWindow()) ActivatePrevious(nullptr);
+    ScheduleIdle(0);
+}
+
+void TApplication::QueueException(const QString& message) {
+    QTimer::singleShot(0, this, [this, message] { HandleException(message); });
+}
+
+void TApplication::IdleAgainIn(unsigned ms) {
+    if (!hinted_ || ms < hint_) hint_ = ms;
+    hinted_ = true;
+}
+
+void TApplication::ScheduleIdle(unsigned ms) {
+    if (idleTimer_.isActive() && static_cast<unsigned>(std::max(0, idleTimer_.remainingTime())) <= ms) return;
+    idleTimer_.start(static_cast<int>(ms));
+}
+
+void TApplication::PollIdle() {
+    if (modalDepth_ > 0) {
+        ScheduleIdle(DefaultIdleMs);
+        return;
+    }
+    hinted_ = false;
+    hint_ = DefaultIdleMs;
+    bool allDone = true;
+    for (auto* events : std::vector<TApplicationEvents*>(events_)) {
+        if (!events->OnIdle) continue;
+        bool done = true;
+        Guard([&] { events->OnIdle(events, done); });
+        allDone = allDone && done;
+    }
+    // When every handler is done, the next input or activation event brings the next poll.
+    if (!allDone) ScheduleIdle(hint_);
+}
+
+void TApplication::RegisterEvents(TApplicationEvents* events) {
+    events_.push_back(events);
+    ScheduleIdle(0);
+}
+
+void TApplication::UnregisterEvents(TApplicationEvents* events) {
+    events_.erase(std::remove(events_.begin(), events_.end(), events), events_.end());
+}
+
+void TApplication::NoteActivated(TForm* form) {
+    activated_.erase(std::remove(activated_.begin(), activated_.end(), form), activated_.end());
+    activated_.push_back(form);
+}
+
+void TApplication::Forget(TForm* form) {
+    activated_.erase(std::remove(activated_.begin(), activated_.end(), form), activated_.end());
+}
+
+void TApplication::ActivatePrevious(TForm* leaving) {
+    for (auto it = activated_.rbegin(); it != activated_.rend(); ++it) {
+        TForm* form = *it;
+        if (form == leaving || !form->isVisible() || !form->isEnabled()) continue;
+        form->raise();
+        form->activateWindow();
+        return;
+    }
+    if (MainForm && MainForm != leaving && MainForm->isVisible() && MainForm->isEnabled()) {
+        MainForm->raise();
+        MainForm->activateWindow();
+    }
+}
+
+bool TApplication::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+            ScheduleIdle(0);
+            break;
+        default:
+            break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+TApplicationEvents::TApplicationEvents(QObject* owner) : QObject(owner) {
+    if (Application) Application->RegisterEvents(this);
+}
+
+TApplicationEvents::~TApplicationEvents() {
+    if (Application) Application->UnregisterEvents(this);
+}

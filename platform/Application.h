@@ -1,0 +1,101 @@
+#pragma once
+// The application object: title, forms created in order, the message loop, the idle notification
+// and the top-level error report.
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <exception>
+#include <functional>
+#include <vector>
+
+class QApplication;
+class TForm;
+class TApplicationEvents;
+
+class TApplication : public QObject {
+public:
+    explicit TApplication(QApplication& app);
+    ~TApplication() override;
+
+    void Initialize();
+    void SetTitle(const QString& title) { title_ = title; }
+    const QString& Title() const { return title_; }
+
+    // Creates a form and stores it in `ref` before its creation handler runs, so that the handler may
+    // reach the form through its global variable. The first form created is the main form: it is
+    // shown once created, and closing it ends the program.
+    template <class T>
+    void CreateForm(T*& ref) {
+        T* form = new T();
+        ref = form;
+        Adopt(form);
+    }
+
+    int Run();
+    void Terminate();
+    TForm* MainForm = nullptr;
+    bool Active() const;
+
+    // Runs an event handler; an error escaping it is reported and the program goes on.
+    template <class F>
+    void Guard(F&& handler) noexcept {
+        try {
+            handler();
+        } catch (const std::exception& e) {
+            HandleException(QString::fromUtf8(e.what()));
+        } catch (...) {
+            HandleException(QStringLiteral("Unknown error"));
+        }
+    }
+    // Reports an error in a message box captioned with the title (error icon, OK), or through
+    // OnException when set.
+    void HandleException(const QString& message);
+    // Reports an error once the running handler has returned, so that the handler's work goes on.
+    void QueueException(const QString& message);
+    std::function<void(const QString& message)> OnException;
+
+    // The idle notification: polled whenever the event queue is empty and a handler answered that its
+    // work is not done. Between polls the thread sleeps: a handler tells how long it may sleep at most
+    // with IdleAgainIn; without such a hint the next poll comes after DefaultIdleMs, and any input or
+    // activation event brings the next poll at once.
+    void IdleAgainIn(unsigned ms);
+    void PollIdle();
+    static constexpr unsigned DefaultIdleMs = 25;
+
+    void RegisterEvents(TApplicationEvents* events);
+    void UnregisterEvents(TApplicationEvents* events);
+    // Activation history: when the active window goes away, the window used before it takes the
+    // activation back, as a desktop does.
+    void NoteActivated(TForm* form);
+    void ActivatePrevious(TForm* leaving);
+    void Forget(TForm* form);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Adopt(TForm* form);
+    void ScheduleIdle(unsigned ms);
+
+    QApplication& app_;
+    QString title_;
+    std::vector<TForm*> forms_;
+    std::vector<TApplicationEvents*> events_;
+    std::vector<TForm*> activated_;
+    QTimer idleTimer_;
+    unsigned hint_ = DefaultIdleMs;
+    bool hinted_ = false;
+    int modalDepth_ = 0;
+};
+
+extern TApplication* Application;
+
+// Idle, activation and deactivation of the whole application, delivered to the form that owns it.
+class TApplicationEvents : public QObject {
+public:
+    explicit TApplicationEvents(QObject* owner);
+    ~TApplicationEvents() override;
+    std::function<void(QObject* sender, bool& done)> OnIdle;
+    std::function<void(QObject* sender)> OnActivate;
+    std::function<void(QObject* sender)> OnDeactivate;
+};

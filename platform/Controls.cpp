@@ -1,0 +1,208 @@
+#include "Controls.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPaintEvent>
+
+#include "Application.h"
+#include "Fonts.h"
+
+namespace {
+void DrawBevel(QPainter& p, QRect r, TBevelCut cut) {
+    if (cut == TBevelCut::None) return;
+    const TColor topLeft = cut == TBevelCut::Raised ? clBtnHighlight : clBtnShadow;
+    const TColor bottomRight = cut == TBevelCut::Raised ? clBtnShadow : clBtnHighlight;
+    p.fillRect(QRect(r.left(), r.top(), r.width(), 1), topLeft);
+    p.fillRect(QRect(r.left(), r.top(), 1, r.height()), topLeft);
+    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), bottomRight);
+    p.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight);
+}
+}  // namespace
+
+TPanel::TPanel(QWidget* parent, const QString& name, int left, int top, int width, int height)
+    : QWidget(parent), font_(parent ? parent->font() : UiFont(12)) {
+    setObjectName(name);
+    setGeometry(left, top, width, height);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TPanel::SetCaption(const QString& caption) {
+    if (caption_ == caption) return;
+    caption_ = caption;
+    update();
+}
+
+void TPanel::SetColor(const TColor& color) {
+    color_ = color;
+    update();
+}
+
+void TPanel::SetFont(const QFont& font) {
+    font_ = font;
+    update();
+}
+
+void TPanel::SetFontColor(const TColor& color) {
+    fontColor_ = color;
+    update();
+}
+
+void TPanel::SetFontSize(int points) { SetFont([&] { QFont f = font_; f.setPixelSize(std::max(1, PointsToPixels(points))); return f; }()); }
+
+int TPanel::FontSize() const { return PixelsToPoints(font_.pixelSize()); }
+
+void TPanel::SetBevelOuter(TBevelCut cut) {
+    outer_ = cut;
+    update();
+}
+
+void TPanel::SetBevelInner(TBevelCut cut) {
+    inner_ = cut;
+    update();
+}
+
+void TPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QRect r = rect();
+    p.fillRect(r, color_);
+    DrawBevel(p, r, outer_);
+    if (outer_ != TBevelCut::None) r.adjust(1, 1, -1, -1);
+    DrawBevel(p, r, inner_);
+    if (inner_ != TBevelCut::None) r.adjust(1, 1, -1, -1);
+    if (caption_.isEmpty()) return;
+    p.setClipRect(r);
+    p.setFont(font_);
+    p.setPen(fontColor_);
+    p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, caption_);
+}
+
+TButton::TButton(QWidget* parent, const QString& name, int left, int top, int width, int height,
+                 const QString& caption)
+    : QPushButton(caption, parent) {
+    setObjectName(name);
+    setGeometry(left, top, width, height);
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (OnClick) Application->Guard([&] { OnClick(); });
+    });
+}
+
+void TButton::SetTabStop(bool tabStop) { setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::NoFocus); }
+
+void TButton::SetFontColor(const TColor& color) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::ButtonText, color);
+    setPalette(pal);
+}
+
+TRadioGroup::TRadioGroup(QWidget* parent, const QString& name, int left, int top, int width, int height,
+                         const QString& caption, const QStringList& items, int columns)
+    : QGroupBox(caption, parent), columns_(std::max(1, columns)) {
+    setObjectName(name);
+    setGeometry(left, top, width, height);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* button = new QRadioButton(items[i], this);
+        button->setObjectName(name + QString::number(i));
+        button->setAutoExclusive(true);
+        connect(button, &QRadioButton::clicked, this, [this, i] {
+            SetItemIndex(i);
+            if (OnClick) Application->Guard([&] { OnClick(); });
+        });
+        buttons_.push_back(button);
+    }
+    LayOut();
+}
+
+void TRadioGroup::SetItemIndex(int index) {
+    itemIndex_ = (index >= 0 && index < Count()) ? index : -1;
+    for (int i = 0; i < Count(); ++i) buttons_[static_cast<size_t>(i)]->setChecked(i == itemIndex_);
+}
+
+void TRadioGroup::resizeEvent(QResizeEvent* e) {
+    QGroupBox::resizeEvent(e);
+    LayOut();
+}
+
+void TRadioGroup::LayOut() {
+    if (buttons_.empty()) return;
+    const int rows = (Count() + columns_ - 1) / columns_;
+    const int captionHeight = QFontMetrics(font()).height();
+    const int left = 8, top = captionHeight - 1, bottom = 2;
+    const int columnWidth = (width() - 2 * left) / columns_;
+    const int rowHeight = std::max(1, (height() - top - bottom) / rows);
+    for (int i = 0; i < Count(); ++i) {
+        const int column = i / rows, row = i % rows;
+        buttons_[static_cast<size_t>(i)]->setGeometry(left + column * columnWidth, top + row * rowHeight, columnWidth,
+                                                      rowHeight);
+    }
+}
+
+TLabel::TLabel(QWidget* parent, const QString& name, int left, int top, const QString& caption)
+    : QWidget(parent), font_(parent ? parent->font() : UiFont(12)) {
+    setObjectName(name);
+    move(left, top);
+    SetCaption(caption);
+}
+
+void TLabel::SetCaption(const QString& caption) {
+    caption_ = caption;
+    AutoSize();
+    update();
+}
+
+void TLabel::SetFont(const QFont& font) {
+    font_ = font;
+    AutoSize();
+    update();
+}
+
+void TLabel::SetFontColor(const TColor& color) {
+    color_ = color;
+    update();
+}
+
+void TLabel::AutoSize() {
+    const QFontMetrics metrics(font_);
+    resize(std::max(1, metrics.horizontalAdvance(caption_)), metrics.height());
+}
+
+void TLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setFont(font_);
+    p.setPen(color_);
+    p.drawText(QPoint(0, QFontMetrics(font_).ascent()), caption_);
+}
+
+TBevel::TBevel(QWidget* parent, const QString& name, int left, int top, int width, int height) : QWidget(parent) {
+    setObjectName(name);
+    setGeometry(left, top, width, height);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TBevel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect();
+    // A lowered box: a shadow line outside a highlight line.
+    DrawBevel(p, r, TBevelCut::Lowered);
+    DrawBevel(p, r.adjusted(1, 1, -1, -1), TBevelCut::Raised);
+}
+
+TMemo::TMemo(QWidget* parent, const QString& name, int left, int top, int width, int height)
+    : QPlainTextEdit(parent) {
+    setObjectName(name);
+    setGeometry(left, top, width, height);
+    setReadOnly(true);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void TMemo::SetLines(const QStringList& lines) { setPlainText(lines.join(QLatin1Char('\n'))); }
+
+QStringList TMemo::Lines() const { return toPlainText().split(QLatin1Char('\n')); }
+
+void TMemo::SetColor(const TColor& color) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, color);
+    setPalette(pal);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// A top-level window with the events, caption, border and stacking that the game's windows use.
+#include <QChar>
+#include <QWidget>
+#include <functional>
+
+#include "Colors.h"
+
+class TForm : public QWidget {
+public:
+    enum class TBorder {
+        Single,   // fixed size; title bar with system menu, close and minimise boxes
+        Dialog,   // fixed size; title bar without any box: left only through the window's buttons
+    };
+
+    TForm();
+    ~TForm() override;
+
+    void SetCaption(const QString& caption);
+    QString Caption() const { return windowTitle(); }
+    void SetClientSize(int width, int height);
+    void SetBorder(TBorder border);
+    void SetStayOnTop(bool onTop);
+    void SetColor(const TColor& color);
+    void SetFontColor(const TColor& color);
+    void CenterOnScreen();
+
+    void Show();
+    void Hide();
+    void Close();
+    bool Active() const { return isActiveWindow(); }
+    bool Showing() const { return isVisible(); }
+
+    // Every typed character reaches OnKeyPress before the control that has the focus.
+    bool KeyPreview = false;
+
+    std::function<void()> OnCreate;
+    std::function<void()> OnDestroy;
+    std::function<void()> OnActivate;
+    std::function<void()> OnDeactivate;
+    std::function<void()> OnShow;
+    std::function<void()> OnHide;
+    std::function<void()> OnClose;
+    std::function<void(QChar& key)> OnKeyPress;
+
+    // Runs the creation handler; the application calls it once the form's variable is set.
+    void DoCreate();
+
+    // Delivers typed text as the key handler receives it (used by the key events and by tests).
+    void TypeText(const QString& text);
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    TBorder border_ = TBorder::Single;
+    bool stayOnTop_ = false;
+    bool destroying_ = false;
+    void ApplyFlags();
+};

@@ -1,0 +1,32 @@
+// suzuboshi: a four-player capture game for one keyboard.
+#include <Artwork.h>
+
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QStyleFactory>
+
+#include "forms/Help.h"
+#include "forms/Option.h"
+#include "forms/Result.h"
+#include "main/Main.h"
+#include "platform/Application.h"
+#include "platform/Fonts.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    InstallFontSubstitutes();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setFont(UiFont(12));
+    QApplication::setApplicationName(QStringLiteral("suzuboshi"));
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(Artwork::Icon())));
+
+    TApplication application(app);
+    Application->Initialize();
+    Application->SetTitle(QStringLiteral("鈴星鉱"));
+    Application->CreateForm(FormMain);
+    Application->CreateForm(FormOption);
+    Application->CreateForm(FormResult);
+    Application->CreateForm(FormHelp);
+    return Application->Run();
+}

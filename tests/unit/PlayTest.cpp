@@ -1,0 +1,438 @@
+// Placements, eliminations, keys, turns, the computer players and the pop-ups.
+#include <gtest/gtest.h>
+
+#include "game/Random.h"
+#include "support/HeadlessGame.h"
+
+namespace {
+std::vector<std::string> Rows(std::initializer_list<std::pair<int, std::string>> lines) {
+    std::vector<std::string> rows(12, std::string(12, '.'));
+    for (const auto& [y, line] : lines) rows[static_cast<size_t>(y)] = line;
+    return rows;
+}
+
+class Play : public ::testing::Test {
+protected:
+    explicit Play(std::uint64_t seed = 21) : game(seed) {
+        main.MediaPlayer->OnTrace = [this](const char* op, const QString& file) {
+            cues.push_back(std::string(op) + " " + file.toStdString());
+        };
+    }
+    // A game in play on a board of our own.
+    void PlayOn(const std::vector<std::string>& rows, bool realTime = true) {
+        game.SetRealTime(realTime);
+        game.Start();
+        game.RunOpening();
+        SetBoard(state, rows);
+        main.ComPlanner->Replan(state);
+        cues.clear();
+    }
+    int CueCount(const std::string& cue) const { return static_cast<int>(std::count(cues.begin(), cues.end(), cue)); }
+    void Type(char c) {
+        QChar key(c);
+        main.FormKeyPress(&main, key);
+    }
+
+    THeadlessGame game;
+    TFormMain& main = game.Main();
+    TSuzuboshi& state = game.State();
+    std::vector<std::string> cues;
+};
+
+TEST_F(Play, ThirtyFiveStonesPayTwoToTheThirtyFourth) {
+    std::vector<std::string> rows(12, std::string(12, '.'));
+    const int dirs[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
+    for (const auto& d : dirs)
+        for (int n = 1;; ++n) {
+            const int x = 5 + n * d[0], y = 5 + n * d[1];
+            const bool last = x + d[0] < 0 || x + d[0] > 11 || y + d[1] < 0 || y + d[1] > 11;
+            rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = last ? '1' : (n % 3 == 0 ? '3' : '2');
+            if (last) break;
+        }
+    // Every other player keeps a stone off the eight rays.
+    rows[0][11] = '2';
+    rows[11][0] = '3';
+    rows[1][11] = '4';
+    PlayOn(rows);
+    state.Player(1).Cursor = {5, 5};
+    ASSERT_TRUE(main.PlaceStone(1));
+    EXPECT_EQ(state.Player(1).Money, 17179869184LL);
+    EXPECT_EQ(main.Panel_Player1Score->Caption(), "17179869184 両");
+    EXPECT_EQ(main.Panel_ShowScore1->Caption(), "+17179869184両");
+    EXPECT_EQ(main.Panel_ShowScore1->FontSize(), 44);
+    EXPECT_EQ(main.Panel_ShowScore1->Tag, 88);
+    EXPECT_EQ(state.FlipList().Count, 35);
+    EXPECT_EQ(state.GetCell(5, 5), 1);
+}
+
+TEST_F(Play, AnIllegalPlacementChangesNothing) {
+    PlayOn(Rows({{5, "....2321...."}, {0, "4..........."}}));
+    for (TPoint cell : {TPoint{4, 5}, TPoint{0, 0}, TPoint{3, 4}}) {
+        state.Player(1).Cursor = cell;
+        const auto money = main.Panel_Player1Score->Caption();
+        EXPECT_FALSE(main.PlaceStone(1));
+        EXPECT_EQ(state.FlipList().Count, 0);
+        EXPECT_EQ(state.Player(1).Stones, 1);
+        EXPECT_EQ(main.Panel_Player1Score->Caption(), money);
+        EXPECT_TRUE(main.Panel_ShowScore1->Caption().isEmpty());
+    }
+    EXPECT_TRUE(cues.empty()) << "no sound for a refused placement";
+}
+
+TEST_F(Play, TakingTheLastStoneOfAPlayerResettlesAndHalvesIt) {
+    PlayOn(Rows({{5, "....2221...."}, {0, "3..........."}, {11, "...........4"}}));
+    state.Player(2).Money = 7;
+    state.Player(1).Cursor = {3, 5};
+    ASSERT_TRUE(main.PlaceStone(1));
+    EXPECT_EQ(state.Player(1).Money, 4) << "the mover gets its full income";
+    EXPECT_EQ(state.Player(2).Money, 3);
+    EXPECT_EQ(state.Player(2).Stones, 1);
+    EXPECT_EQ(main.Panel_ShowScore2->Caption(), "1/2両");
+    EXPECT_EQ(main.Panel_ShowScore2->FontSize(), 10);
+    EXPECT_EQ(main.Panel_ShowScore2->FontColor(), clRed);
+    EXPECT_EQ(main.Panel_ShowScore2->Tag, 20);
+    EXPECT_EQ(CueCount("open lost.wav"), 1);
+    EXPECT_EQ(CueCount("play lost.wav"), 1);
+    int total = 0;
+    for (int p = 1; p <= 4; ++p) total += state.Player(p).Stones;
+    EXPECT_EQ(total, 7);
+}
+
+TEST(Elimination, RepeatedEliminationsInOnePlacementDivideByFour) {
+    // Player 1 takes the only stones of players 2, 3 and 4; their resettlements may take each other's
+    // new cells. Look for deals of the generator where player 2 was found without cells twice.
+    int seen = 0;
+    for (std::uint64_t seed = 1; seed < 400 && seen < 3; ++seed) {
+        THeadlessGame game(seed);
+        TFormMain& main = game.Main();
+        game.Start();
+        game.RunOpening();
+        SetBoard(game.State(), Rows({{0, ".2341......."}}));
+        game.State().Player(2).Money = 100;
+        std::vector<int> owners;   // owner of each cell change after the capture
+        int lost = 0;
+        main.MediaPlayer->OnTrace = [&](const char* op, const QString& file) {
+            if (std::string(op) == "play" && file == "lost.wav") ++lost;
+        };
+        game.State().Player(1).Cursor = {0, 0};
+        bool capturing = true;
+        game.State().OnCellChanged = [&](int x, int y) {
+            if (capturing && x == 0 && y == 0) {
+                capturing = false;   // the placed stone: resettlements follow
+                return;
+            }
+            if (!capturing) owners.push_back(game.State().GetCell(x, y));
+        };
+        ASSERT_TRUE(main.PlaceStone(1));
+        ASSERT_GE(owners.size(), 3u);
+        EXPECT_EQ((std::vector<int>{owners[0], owners[1], owners[2]}), (std::vector<int>{2, 3, 4}))
+            << "the first pass serves the players in number order";
+        EXPECT_EQ(lost, static_cast<int>(owners.size())) << "one cue for every resettlement";
+        for (int p = 1; p <= 4; ++p) EXPECT_GE(game.State().Player(p).Stones, 1);
+        if (main.Panel_ShowScore2->Caption() != "1/4両") continue;
+        ++seen;
+        EXPECT_EQ(game.State().Player(2).Money, 25);
+        EXPECT_EQ(main.Panel_ShowScore2->FontSize(), 20);
+        EXPECT_EQ(main.Panel_ShowScore2->Tag, 40);
+        EXPECT_EQ(std::count(owners.begin(), owners.end(), 2), 2);
+    }
+    EXPECT_EQ(seen, 3);
+}
+
+struct StepCase {
+    char key;
+    int player;
+    TPoint from, to;
+};
+
+class Steps : public Play, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(Steps, CursorStepsWrapAroundTheEdges) {
+    const StepCase& c = GetParam();
+    PlayOn(Rows({{5, ".1234......."}}));
+    state.Player(c.player).Cursor = c.from;
+    Type(c.key);
+    EXPECT_EQ(state.Player(c.player).Cursor, c.to) << c.key;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Steps,
+                         ::testing::Values(StepCase{'w', 1, {3, 0}, {3, 11}}, StepCase{'W', 1, {3, 0}, {3, 11}},
+                                           StepCase{'d', 1, {11, 4}, {0, 4}}, StepCase{'x', 1, {2, 11}, {2, 0}},
+                                           StepCase{'a', 1, {0, 7}, {11, 7}}, StepCase{'Y', 2, {6, 0}, {6, 11}},
+                                           StepCase{'j', 2, {11, 1}, {0, 1}}, StepCase{'/', 3, {5, 11}, {5, 0}},
+                                           StepCase{'l', 3, {0, 3}, {11, 3}}, StepCase{':', 3, {11, 3}, {0, 3}},
+                                           StepCase{'2', 4, {8, 11}, {8, 0}}, StepCase{'4', 4, {0, 9}, {11, 9}},
+                                           StepCase{'8', 4, {4, 0}, {4, 11}}, StepCase{'6', 4, {11, 9}, {0, 9}}));
+
+TEST_F(Play, KeysActOnlyForHumanSeatsInPlayAndEndATruce) {
+    PlayOn(Rows({{5, ".1234......."}}));
+    state.Player(1).Cursor = {3, 3};
+    main.FormDeactivate();
+    Type('d');
+    EXPECT_FALSE(state.Paused);
+    EXPECT_EQ(state.Player(1).Cursor, (TPoint{4, 3})) << "a key in a truce ends it and acts at once";
+    game.SetSeat(1, 2);
+    Type('d');
+    EXPECT_EQ(state.Player(1).Cursor, (TPoint{4, 3})) << "a computer seat ignores its keys";
+    game.SetSeat(1, 0);
+    Type('!');
+    Type('+');
+    EXPECT_EQ(state.Player(1).Cursor, (TPoint{4, 3}));
+    main.Button_QuitClick();
+    Type('d');
+    EXPECT_EQ(state.Player(1).Cursor, (TPoint{4, 3})) << "keys act only in the play phase";
+}
+
+TEST_F(Play, TurnsPassOnlyAfterAPlacement) {
+    PlayOn(Rows({{5, "....2221...."}, {0, "3..........."}, {11, "...........4"}, {2, "..1.2......."}}), false);
+    ASSERT_EQ(state.Turn, 1);
+    state.Player(1).Cursor = {0, 5};
+    const TPoint p2 = state.Player(2).Cursor;
+    Type('j');
+    EXPECT_EQ(state.Player(2).Cursor, p2) << "out of turn";
+    Type('d');
+    Type('d');
+    EXPECT_EQ(state.Player(1).Cursor, (TPoint{2, 5}));
+    EXPECT_EQ(state.Turn, 1) << "steps never pass the turn";
+    Type('s');   // (2, 5) brackets nothing
+    EXPECT_EQ(state.Turn, 1);
+    Type('d');
+    Type('s');
+    EXPECT_EQ(state.GetCell(3, 5), 1);
+    EXPECT_EQ(state.Turn, 2);
+    EXPECT_EQ(main.Panel_Player2->Color(), clAqua);
+    EXPECT_EQ(main.Panel_Player1->Color(), clGreen);
+}
+
+struct SkipCase {
+    const char* name;
+    std::vector<std::string> rows;
+    int skips;
+    int turnAfter;
+};
+
+class Skips : public Play, public ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(Skips, BlockedPlayersAreSkipped) {
+    const SkipCase& c = GetParam();
+    PlayOn(c.rows, false);
+    ASSERT_EQ(state.Turn, 1);
+    main.SkipBlockedTurns();
+    EXPECT_EQ(state.Turn, c.turnAfter) << c.name;
+    for (int p = 1; p <= 4; ++p)
+        EXPECT_EQ(main.PopupPanel(p)->Caption() == "採掘不可", p <= c.skips) << c.name << " player " << p;
+    EXPECT_EQ(CueCount("play lost.wav"), c.skips >= 1 && c.skips <= 3 ? 1 : 0) << c.name;
+    EXPECT_EQ(main.Phase == &TFormMain::GameOverPhase, c.skips == 4) << c.name;
+    if (c.skips > 0) {
+        EXPECT_EQ(main.Panel_ShowScore1->FontSize(), 20);
+        EXPECT_EQ(main.Panel_ShowScore1->Tag, 40);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, Skips,
+    ::testing::Values(
+        SkipCase{"nobody blocked", Rows({{0, "..........21"}, {1, "..........42"}, {5, "..........23"}, {9, "..........34"}}), 0, 1},
+        SkipCase{"the player to move blocked", Rows({{0, "1..........."}, {1, "..........42"}, {5, "..........23"}, {9, "..........34"}}), 1, 2},
+        SkipCase{"three in a row blocked", Rows({{0, "1..........."}, {11, "2..........."}, {9, "..........34"}}), 3, 4},
+        SkipCase{"all four blocked", Rows({{0, "1..........2"}, {11, "3..........4"}}), 4, 1}));
+
+TEST_F(Play, AFullBoardNeverSkips) {
+    std::vector<std::string> rows(12, std::string(12, '1'));
+    rows[0] = "234111111111";
+    PlayOn(rows, false);
+    main.SkipBlockedTurns();
+    EXPECT_EQ(state.Turn, 1);
+    EXPECT_TRUE(main.Panel_ShowScore1->Caption().isEmpty());
+}
+
+TEST_F(Play, PopupsShrinkTickByTickAndVanish) {
+    PlayOn(Rows({{5, "....21......"}, {0, "3.........24"}}));
+    state.Player(1).Cursor = {3, 5};
+    ASSERT_TRUE(main.PlaceStone(1));
+    TPanel* box = main.Panel_ShowScore1;
+    EXPECT_EQ(box->Caption(), "+1両");
+    EXPECT_EQ(box->FontSize(), 10);
+    EXPECT_EQ(box->FontColor(), clBlack);
+    std::vector<int> sizes;
+    for (int i = 0; i < 20; ++i) {
+        main.DecayPopups();
+        sizes.push_back(box->FontSize());
+        if (i < 19) EXPECT_EQ(box->Caption(), "+1両") << "tick " << i + 1;
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{10, 10, 9, 9, 8, 8, 7, 7, 6, 6, 5, 5, 4, 4, 3, 3, 2, 2, 1, 1}));
+    EXPECT_TRUE(box->Caption().isEmpty());
+    EXPECT_EQ(box->Tag, 0);
+    main.DecayPopups();
+    EXPECT_EQ(box->FontSize(), 1);
+
+    main.ShowNoMovePopup(1);
+    EXPECT_EQ(box->Caption(), "採掘不可");
+    main.ClearPopups();
+    EXPECT_TRUE(box->Caption().isEmpty());
+    EXPECT_EQ(box->Tag, 40) << "clearing leaves the countdown running";
+}
+
+TEST_F(Play, MoneyAboveThirtyTwoBitsIsShownInFull) {
+    PlayOn(Rows({{5, ".1234......."}}));
+    state.Player(3).Money = 4294967296LL;
+    main.ShowMoneyAndStones();
+    EXPECT_EQ(main.Panel_Player3Score->Caption(), "4294967296 両");
+    EXPECT_EQ(main.Panel_Player3Ball->Caption(), "1 坪");
+}
+
+TEST(Planner, TargetChoiceFollowsCornersThenFlipsThenScanOrder) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        TPoint target;
+    };
+    const Case cases[] = {
+        {"(11, 11) after (0, 0)", Rows({{0, ".21........."}, {11, ".........12."}}), {11, 11}},
+        {"(11, 0) after (0, 11)", Rows({{11, ".21........."}, {0, ".........12."}}), {11, 0}},
+        {"a one-stone corner beats a long run", Rows({{0, ".21........."}, {5, ".2222221...."}}), {0, 0}},
+        {"a tie goes to the lower column", Rows({{4, "...2.2......"}, {5, "...1.1......"}}), {3, 3}},
+        {"a tie in one column goes to the lower row", Rows({{4, ".2.........."}, {5, ".1.........."}, {6, ".2.........."}}), {1, 3}},
+    };
+    for (const Case& c : cases) {
+        TSuzuboshi state;
+        SetBoard(state, c.rows);
+        TCom com;
+        com.Replan(state);
+        EXPECT_TRUE(com.HasTarget[1]) << c.name;
+        EXPECT_EQ(com.Target[1], c.target) << c.name;
+    }
+}
+
+TEST(Planner, KeepsALegalTargetAndItsDelayAndRedrawsWithoutAMove) {
+    TSuzuboshi state;
+    SetBoard(state, Rows({{5, "...21......."}}));
+    TCom com;
+    RandSeed(4);
+    com.Replan(state);
+    ASSERT_TRUE(com.HasTarget[1]);
+    EXPECT_EQ(com.Target[1], (TPoint{2, 5}));
+    EXPECT_GE(com.ThinkWait[1], 40);
+    EXPECT_LT(com.ThinkWait[1], 60);
+    com.ThinkWait[1] = 17;
+    // A corner becomes legal, but the target is still legal: it is kept with its delay.
+    state.SetCell(1, 1, 2);
+    state.SetCell(2, 2, 1);
+    ASSERT_GT(state.Evaluation[0][0][1], 0);
+    com.Replan(state);
+    EXPECT_EQ(com.Target[1], (TPoint{2, 5}));
+    EXPECT_EQ(com.ThinkWait[1], 17);
+    // No legal move at all: HasTarget false, the old target stays, a delay is drawn all the same.
+    SetBoard(state, Rows({{0, "1..........."}}));
+    com.Replan(state);
+    EXPECT_FALSE(com.HasTarget[1]);
+    EXPECT_EQ(com.Target[1], (TPoint{2, 5}));
+    EXPECT_GE(com.ThinkWait[1], 40);
+}
+
+TEST(Planner, LevelsSetTheirParametersAndHumanLeavesThem) {
+    TCom com;
+    EXPECT_EQ(com.ThinkBase[3], 40);
+    EXPECT_EQ(com.StepInterval[3], 10);
+    com.SetLevel(3, 2);
+    com.SetLevel(3, 0);
+    com.SetLevel(3, 7);
+    EXPECT_EQ(com.ThinkBase[3], 5);
+    EXPECT_EQ(com.StepInterval[3], 4);
+    com.SetLevel(3, 3);
+    EXPECT_EQ(com.ThinkBase[3], 0);
+    EXPECT_EQ(com.StepInterval[3], 0);
+}
+
+// Ticks at which seat 1 issued a command that changed something (a step or a placement).
+std::vector<std::pair<int, bool>> CommandTicks(THeadlessGame& game, int ticks) {
+    std::vector<std::pair<int, bool>> seen;
+    for (int t = 1; t <= ticks && game.InPhase(&TFormMain::PlayPhase); ++t) {
+        const TPoint cursor = game.State().Player(1).Cursor;
+        const auto money = game.State().Player(1).Money;
+        game.Tick();
+        const bool placed = game.State().Player(1).Money != money;
+        if (placed || !(game.State().Player(1).Cursor == cursor)) seen.emplace_back(t, placed);
+    }
+    return seen;
+}
+
+TEST(Steering, LevelOneThinksThenStepsEveryElevenTicks) {
+    THeadlessGame game(8);
+    game.SetSeat(1, 1);
+    game.Start();
+    for (int i = 0; i < 17; ++i) game.Tick();
+    ASSERT_TRUE(game.InPhase(&TFormMain::PlayPhase));
+    const auto seen = CommandTicks(game, 1500);
+    int placements = 0;
+    ASSERT_GE(seen.size(), 10u);
+    EXPECT_GE(seen[0].first, 41);
+    EXPECT_LE(seen[0].first, 60);
+    for (size_t i = 1; i < seen.size(); ++i) {
+        const int gap = seen[i].first - seen[i - 1].first;
+        if (seen[i - 1].second) {
+            ++placements;
+            EXPECT_GE(gap, 51) << "command " << i;
+            EXPECT_LE(gap, 70) << "command " << i;
+        } else {
+            EXPECT_EQ(gap, 11) << "command " << i;
+        }
+    }
+    EXPECT_GE(placements, 3);
+}
+
+TEST(Steering, LevelThreeActsOnEveryTick) {
+    THeadlessGame game(9);
+    game.SetSeat(4, 3);
+    game.Start();
+    for (int i = 0; i < 17; ++i) game.Tick();
+    // While the seat has a legal move, every play tick carries one of its commands.
+    int ticks = 0, acted = 0, placed = 0;
+    for (; ticks < 60 && game.Com().HasTarget[4]; ++ticks) {
+        const TPoint cursor = game.State().Player(4).Cursor;
+        const int stones = game.State().Player(4).Stones;
+        game.Tick();
+        if (game.State().Player(4).Stones > stones) ++placed;
+        if (game.State().Player(4).Stones > stones || !(game.State().Player(4).Cursor == cursor)) ++acted;
+    }
+    EXPECT_GE(ticks, 30);
+    EXPECT_EQ(acted, ticks);
+    EXPECT_GE(placed, 3);
+}
+
+TEST(Steering, StepsStraightToTheTargetWithoutWrapping) {
+    THeadlessGame game(2);
+    game.Start();
+    game.RunOpening();
+    TCom& com = game.Com();
+    game.State().Player(2).IsCom = true;
+    com.SetLevel(2, 3);
+    com.ThinkWait[2] = 0;
+    com.StepWait[2] = 0;
+    com.Target[2] = {0, 3};
+    game.State().Player(2).Cursor = {11, 0};
+    std::vector<TPoint> path;
+    for (int i = 0; i < 14; ++i) {
+        game.Main().SteerComputerSeats();
+        path.push_back(game.State().Player(2).Cursor);
+    }
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(path[static_cast<size_t>(i)], (TPoint{10 - i, 0}));
+    EXPECT_EQ(path[11], (TPoint{0, 1}));
+    EXPECT_EQ(path[13], (TPoint{0, 3}));
+}
+
+TEST(Steering, OutOfTurnAComputerCursorStaysWhileItsCountdownsRun) {
+    THeadlessGame game(3);
+    game.SetRealTime(false);
+    game.SetSeat(3, 2);
+    game.Start();
+    for (int i = 0; i < 17; ++i) game.Tick();
+    const TPoint cursor = game.State().Player(3).Cursor;
+    for (int i = 0; i < 40; ++i) {
+        game.Tick();
+        ASSERT_EQ(game.State().Turn, 1) << "player 1 is a person who does not move";
+        EXPECT_EQ(game.State().Player(3).Cursor, cursor);
+    }
+    EXPECT_EQ(game.Com().ThinkWait[3], 0);
+}
+}  // namespace

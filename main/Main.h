@@ -5,6 +5,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "../com/Com.h"
@@ -76,6 +77,8 @@ public:
 
     // Clock and phases.
     void Tick();   // one tick: the current phase runs once
+    // Told of every tick before its phase runs (measurements of the clock).
+    std::function<void()> OnTick;
     void StartGame();
     void ResumeGame();
     void IdlePhase();

@@ -32,6 +32,7 @@ void TFormMain::ApplicationEventsIdle(QObject*, bool& done) {
 }
 
 void TFormMain::Tick() {
+    if (OnTick) OnTick();
     const TPhase phase = Phase;
     (this->*phase)();
 }

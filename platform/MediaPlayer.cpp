@@ -2,25 +2,86 @@
 
 #include <QAudioDevice>
 #include <QAudioSink>
-#include <QBuffer>
+#include <QIODevice>
+#include <QTimer>
 #include <QFile>
 #include <QMediaDevices>
 #include <sndfile.h>
+
+#include <cstring>
 #include <vector>
+
+// What the sound device reads: the open sound from its position, then silence. The device never runs
+// dry while it plays, so a sound shorter than the device's start-up buffer is still heard at once; the
+// device is stopped after a quiet second.
+class TCueStream : public QIODevice {
+public:
+    // A newly opened sound stands at its beginning and waits for Start.
+    void SetSound(const QByteArray* pcm) {
+        pcm_ = pcm;
+        pos_ = 0;
+        playing_ = false;
+    }
+    void Start() {
+        if (!pcm_) return;
+        if (pos_ >= pcm_->size()) pos_ = 0;
+        playing_ = pos_ < pcm_->size();
+    }
+    qint64 SoundPos() const { return pos_; }
+    bool SoundPlaying() const { return playing_; }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return (1 << 20) + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        qint64 copied = 0;
+        if (playing_ && pcm_) {
+            copied = std::min(maxSize, pcm_->size() - pos_);
+            std::memcpy(data, pcm_->constData() + pos_, static_cast<size_t>(copied));
+            pos_ += copied;
+            if (pos_ >= pcm_->size()) playing_ = false;
+        }
+        std::memset(data + copied, 0, static_cast<size_t>(maxSize - copied));
+        return maxSize;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    const QByteArray* pcm_ = nullptr;
+    qint64 pos_ = 0;
+    bool playing_ = false;
+};
 
 TMediaPlayer::TOutput TMediaPlayer::Output = TMediaPlayer::TOutput::Device;
 
 TMediaPlayer::TMediaPlayer(QObject* owner) : QObject(owner) {}
 
-TMediaPlayer::~TMediaPlayer() { Close(); }
+TMediaPlayer::~TMediaPlayer() {
+    Close();
+    if (sink_) sink_->stop();
+}
 
 void TMediaPlayer::Close() {
-    if (sink_) sink_->stop();
-    if (buffer_) buffer_->close();
-    buffer_.reset();
+    // The device keeps running on silence; it stops once it has been quiet for a while.
+    if (stream_) stream_->SetSound(nullptr);
     pcm_.clear();
     nullPosition_ = 0;
     open_ = false;
+}
+
+void TMediaPlayer::StopWhenQuiet() {
+    if (!quiet_) {
+        quiet_ = std::make_unique<QTimer>();
+        quiet_->setSingleShot(true);
+        QObject::connect(quiet_.get(), &QTimer::timeout, this, [this] {
+            if (Playing()) {
+                StopWhenQuiet();
+                return;
+            }
+            if (sink_) sink_->stop();
+        });
+    }
+    quiet_->start(1000 + static_cast<int>(format_.durationForBytes(static_cast<qint32>(pcm_.size())) / 1000));
 }
 
 namespace {
@@ -56,8 +117,10 @@ void TMediaPlayer::OpenDevice() {
     if (!device.isFormatSupported(format_)) Fail(FileName, QStringLiteral("the sound device cannot play this format"));
     // The device stays open from sound to sound while the format stays the same.
     if (!sink_ || sink_->format() != format_) {
-        sink_.reset();
+        if (sink_) sink_->stop();
         sink_ = std::make_unique<QAudioSink>(device, format_);
+        stream_ = std::make_unique<TCueStream>();
+        stream_->open(QIODevice::ReadOnly);
     }
 }
 
@@ -72,19 +135,18 @@ void TMediaPlayer::Open() {
             pcm_.clear();
             throw;
         }
-        buffer_ = std::make_unique<QBuffer>(&pcm_);
-        buffer_->open(QIODevice::ReadOnly);
+        stream_->SetSound(&pcm_);
     }
     open_ = true;
 }
 
 qint64 TMediaPlayer::Position() const {
     if (Output == TOutput::Null) return nullPosition_;
-    return buffer_ ? buffer_->pos() : 0;
+    return open_ && stream_ ? stream_->SoundPos() : 0;
 }
 
 bool TMediaPlayer::Playing() const {
-    return sink_ && buffer_ && sink_->state() == QAudio::ActiveState;
+    return open_ && stream_ && stream_->SoundPlaying();
 }
 
 void TMediaPlayer::Play() {
@@ -96,6 +158,7 @@ void TMediaPlayer::Play() {
     }
     // A call while the sound plays has no audible effect.
     if (Playing()) return;
-    if (AutoRewind && buffer_->atEnd()) buffer_->seek(0);
-    sink_->start(buffer_.get());
+    stream_->Start();
+    if (sink_->state() != QAudio::ActiveState && sink_->state() != QAudio::IdleState) sink_->start(stream_.get());
+    StopWhenQuiet();
 }

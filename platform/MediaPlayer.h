@@ -12,7 +12,8 @@
 #include <stdexcept>
 
 class QAudioSink;
-class QBuffer;
+class QTimer;
+class TCueStream;
 
 class EMCIDeviceError : public std::runtime_error {
 public:
@@ -46,10 +47,12 @@ public:
 private:
     void Decode();
     void OpenDevice();
+    void StopWhenQuiet();
     QByteArray pcm_;
     QAudioFormat format_;
-    std::unique_ptr<QBuffer> buffer_;
+    std::unique_ptr<TCueStream> stream_;
     std::unique_ptr<QAudioSink> sink_;
+    std::unique_ptr<QTimer> quiet_;
     qint64 nullPosition_ = 0;
     bool open_ = false;
 };

@@ -1,0 +1,127 @@
+// The rules alone, without windows: dealing a new game and the cell changes of the largest capture,
+// each with the table kept up to date incrementally and with a full recomputation on every change.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+#include "Bench.h"
+#include "Boards.h"
+#include "game/Random.h"
+
+namespace {
+// True when every entry of the table equals a count made from the board right now.
+bool TableIsFresh(const TSuzuboshi& s) {
+    for (int x = 0; x < BoardSize; ++x)
+        for (int y = 0; y < BoardSize; ++y)
+            for (int p = 1; p <= PlayerCount; ++p)
+                if (s.Evaluation[x][y][p] != CountFlips(s, x, y, p)) return false;
+    return true;
+}
+
+// Dealing a game: every cell emptied, the sixteen centre cells dealt, and any player dealt nothing
+// given a cell. Each SetCell brings the table up to date.
+void BM_NewGame(benchmark::State& state) {
+    const bool incremental = state.range(0) != 0;
+    TSuzuboshi game;
+    game.IncrementalEvaluation = incremental;
+
+    // Before timing: count the table updates of a deal and check the table a deal leaves behind.
+    RandSeed(1);
+    int changes = 0;
+    game.OnCellChanged = [&](int, int) { ++changes; };
+    int fewest = 1 << 30, total = 0;
+    const int deals = 50;
+    for (int i = 0; i < deals; ++i) {
+        changes = 0;
+        game.NewGame();
+        if (!TableIsFresh(game)) {
+            state.SkipWithError("the table after a deal differs from a full recomputation");
+            return;
+        }
+        fewest = std::min(fewest, changes);
+        total += changes;
+    }
+    game.OnCellChanged = nullptr;
+    if (fewest < BoardSize * BoardSize + 16) {
+        state.SkipWithError("a deal made fewer than 160 cell changes");
+        return;
+    }
+
+    RandSeed(2);
+    for (auto _ : state) {
+        game.NewGame();
+        benchmark::DoNotOptimize(game.Evaluation);
+        benchmark::ClobberMemory();
+    }
+    state.counters["updates/deal"] = static_cast<double>(total) / deals;
+    state.counters["min_updates"] = fewest;
+}
+
+// The cell changes of the largest capture: 35 stones turned along the eight rays, then the placed
+// stone, 36 SetCell calls in all, as one placement makes them.
+void BM_Capture36(benchmark::State& state) {
+    const bool incremental = state.range(0) != 0;
+    const auto rows = ThirtyFiveStoneRows();
+    const TPoint at = ThirtyFiveStoneCell;
+    TSuzuboshi game;
+    LayBoard(game, rows);
+    game.IncrementalEvaluation = incremental;
+
+    // Puts back the cells that differ from the starting board, with the incremental update (which
+    // leaves the same table as a full recomputation), so that the timed part starts from one state.
+    auto restore = [&] {
+        game.IncrementalEvaluation = true;
+        for (int y = 0; y < BoardSize; ++y)
+            for (int x = 0; x < BoardSize; ++x) {
+                const char c = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
+                const int owner = c == '.' ? 0 : c - '0';
+                if (game.GetCell(x, y) != owner) game.SetCell(x, y, owner);
+            }
+        game.IncrementalEvaluation = incremental;
+        game.FlipList().Clear();
+    };
+
+    // Before timing: the capture turns 35 stones with 36 cell changes and leaves a correct table.
+    int changes = 0;
+    game.OnCellChanged = [&](int, int) { ++changes; };
+    const int expected = game.Evaluation[at.x][at.y][1];
+    const int turned = FlipScan(game, at.x, at.y, 1, false);
+    game.SetCell(at.x, at.y, 1);
+    game.OnCellChanged = nullptr;
+    if (expected != ThirtyFiveStoneTurned || turned != ThirtyFiveStoneTurned || changes != ThirtyFiveStoneTurned + 1 ||
+        !TableIsFresh(game)) {
+        state.SkipWithError("the 35-stone capture did not turn 35 stones with 36 cell changes");
+        return;
+    }
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        restore();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(FlipScan(game, at.x, at.y, 1, false));
+        game.SetCell(at.x, at.y, 1);
+        benchmark::DoNotOptimize(game.Evaluation);
+        benchmark::ClobberMemory();
+    }
+    state.counters["set_cells"] = changes;
+}
+}  // namespace
+
+void RegisterRulesBenchmarks(const TBenchPlan& plan) {
+    benchmark::RegisterBenchmark("BM_NewGame", BM_NewGame)
+        ->ArgName("incremental")
+        ->Arg(1)
+        ->Arg(0)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.1 * plan.minTimeScale)
+        ->Repetitions(plan.repetitions)
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_Capture36", BM_Capture36)
+        ->ArgName("incremental")
+        ->Arg(1)
+        ->Arg(0)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.05 * plan.minTimeScale)
+        ->Repetitions(plan.repetitions)
+        ->ReportAggregatesOnly(true);
+}

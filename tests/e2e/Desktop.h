@@ -1,0 +1,68 @@
+#pragma once
+// A desktop for end-to-end tests: a virtual X server, a sound server with a silent sink whose monitor
+// can be recorded, the real game in a real window, typing with xdotool and screenshots.
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TDesktop {
+public:
+    // Starts the X server (and the sound server) and sets DISPLAY and PULSE_SERVER for everything started
+    // after it.
+    bool Start(QString& error);
+    void Stop();
+    const QString& Display() const { return display_; }
+
+    static QString Run(const QString& program, const QStringList& args, int timeoutMs = 10000);
+    static QImage Screenshot();
+
+    // Windows by exact title; only mapped ones.
+    static std::vector<QString> FindWindows(const QString& title);
+    static QRect Geometry(const QString& window);
+    static QString Title(const QString& window);
+    static void Click(int x, int y);
+    static void Type(const QString& text);   // typed characters, one at a time
+    static void Key(const QString& keysym);
+
+    // Waits until the condition holds, polling every 20 ms; false after the time-out.
+    static bool WaitFor(const std::function<bool()>& condition, int timeoutMs);
+    static void Sleep(int ms);
+
+    // Records the sound sink into a WAV file until StopRecording. The silent sink runs only while
+    // something plays, so the recording holds the sounds but not the wall-clock gaps between them.
+    void StartRecording(const QString& file);
+    void StopRecording();
+    // Peak absolute sample of a recording, 0..1.
+    static double Peak(const QString& file);
+
+private:
+    QString display_;
+    QString runtimeDir_;
+    std::unique_ptr<QProcess> x_;
+    std::unique_ptr<QProcess> pulse_;
+    std::unique_ptr<QProcess> recorder_;
+};
+
+extern TDesktop* Desktop;
+
+// The game, started from a folder of our choice.
+class TGame {
+public:
+    explicit TGame(const QString& folder);
+    ~TGame();
+    bool Started(QString& error);
+    QString MainWindow, OptionWindow;
+    QRect MainRect, OptionRect;
+    QString Output() const;
+    bool Running() const;
+
+private:
+    std::unique_ptr<QProcess> process_;
+};

@@ -1,0 +1,28 @@
+// End-to-end tests: the real program in a virtual X server with a sound server, typed into with
+// xdotool and read back from screenshots and recordings.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <cstdlib>
+
+#include "Desktop.h"
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    TDesktop desktop;
+    Desktop = &desktop;
+    QString error;
+    if (!desktop.Start(error)) {
+        desktop.Stop();
+        fprintf(stderr, "cannot start the test desktop: %s\n", qPrintable(error));
+        return 1;
+    }
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    int result = 1;
+    {
+        QGuiApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    desktop.Stop();
+    return result;
+}

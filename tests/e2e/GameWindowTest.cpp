@@ -1,0 +1,211 @@
+// The real game in a real window: dealing, steering with the keys, a whole computer game with its
+// results and sounds, and a start without sound files.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QFontMetrics>
+#include <QTemporaryDir>
+
+#include "Desktop.h"
+#include "game/Game.h"
+#include "platform/Fonts.h"
+
+namespace {
+const QString Assets = QStringLiteral(SUZUBOSHI_ASSETS_DIR);
+const QColor Lime(0, 255, 0), Green(0, 128, 0);
+const QColor DiscFill[5] = {{255, 255, 255}, {123, 123, 255}, {255, 123, 123}, {123, 255, 123}, {255, 255, 0}};
+const QColor Cursor[5] = {{}, {127, 127, 255}, {255, 127, 127}, {127, 255, 127}, {255, 255, 0}};
+
+QColor Pixel(const QImage& shot, const QRect& window, int x, int y) {
+    return QColor(shot.pixel(window.x() + x, window.y() + y));
+}
+
+// The owner shown on a cell, read from its disc's centre: 0 for none, -1 for anything else.
+int ShownOwner(const QImage& shot, const QRect& main, int x, int y) {
+    const QColor c = Pixel(shot, main, 132 + 31 * x + 14, 40 + 31 * y + 14);
+    for (int p = 1; p <= 4; ++p)
+        if (c == DiscFill[p]) return p;
+    return c == Green ? 0 : -1;
+}
+
+// Click on an item of a radio group of the options window.
+void ClickItem(const QRect& options, int groupLeft, int groupTop, int groupWidth, int columns, int rows, int item) {
+    const int top = QFontMetrics(UiFont(12)).height() - 1;
+    const int rowHeight = (41 - top - 2) / rows;
+    const int columnWidth = (groupWidth - 16) / columns;
+    const int column = item / rows, row = item % rows;
+    TDesktop::Click(options.x() + groupLeft + 8 + column * columnWidth + 30,
+                    options.y() + groupTop + top + row * rowHeight + rowHeight / 2);
+}
+
+void ClickStart(const TGame& game) { TDesktop::Click(game.OptionRect.x() + 60, game.OptionRect.y() + 176); }
+
+bool MainTitleIs(const TGame& game, const char* title) {
+    return TDesktop::WaitFor([&] { return TDesktop::Title(game.MainWindow) == QString::fromUtf8(title); }, 5000);
+}
+
+TEST(GameWindow, StartDealsTheCentreAndTheTruceFollowsTheOptionsWindow) {
+    TGame game(Assets);
+    QString error;
+    ASSERT_TRUE(game.Started(error)) << error.toStdString();
+    EXPECT_EQ(game.MainRect.size(), QSize(632, 453));
+    EXPECT_EQ(game.OptionRect.size(), QSize(492, 255));
+    EXPECT_EQ(game.MainRect.topLeft(), QPoint((1024 - 632) / 2, (768 - 453) / 2)) << "centred on the screen";
+
+    QImage shot = TDesktop::Screenshot();
+    // The grid stands where it belongs, wherever the options window does not cover it.
+    for (int i = 0; i <= 12; ++i) {
+        EXPECT_EQ(Pixel(shot, game.MainRect, 130 + 31 * i, 45), Lime) << "vertical line " << i;
+        EXPECT_EQ(Pixel(shot, game.MainRect, 131 + 31 * i, 45), Green);
+    }
+    EXPECT_EQ(Pixel(shot, game.MainRect, 140, 38), Lime);
+    EXPECT_EQ(Pixel(shot, game.MainRect, 140, 410), Lime);
+    EXPECT_EQ(Pixel(shot, game.MainRect, 502, 410), Green);
+
+    QTemporaryDir dir;
+    const QString recording = dir.filePath(QStringLiteral("opening.wav"));
+    Desktop->StartRecording(recording);
+    ClickStart(game);
+    EXPECT_TRUE(MainTitleIs(game, "鈴星鉱")) << "the truce ends with the deal";
+    TDesktop::Sleep(1200);
+    Desktop->StopRecording();
+
+    shot = TDesktop::Screenshot();
+    int shown[5] = {0, 0, 0, 0, 0};
+    for (int x = 4; x <= 7; ++x)
+        for (int y = 4; y <= 7; ++y) {
+            const int owner = ShownOwner(shot, game.MainRect, x, y);
+            ASSERT_GE(owner, 1) << "cell " << x << "," << y;
+            ++shown[owner];
+        }
+    for (int p = 1; p <= 4; ++p) EXPECT_GE(shown[p], 1) << "player " << p << " has a stone";
+    EXPECT_EQ(ShownOwner(shot, game.MainRect, 3, 4), 0);
+    // The four cursors in their corners.
+    EXPECT_EQ(Pixel(shot, game.MainRect, 131, 39), Cursor[1]);
+    EXPECT_EQ(Pixel(shot, game.MainRect, 131 + 31 * 11, 39), Cursor[2]);
+    EXPECT_EQ(Pixel(shot, game.MainRect, 131, 39 + 31 * 11), Cursor[3]);
+    EXPECT_EQ(Pixel(shot, game.MainRect, 131 + 31 * 11 + 29, 39 + 31 * 11 + 29), Cursor[4]);
+    EXPECT_GT(TDesktop::Peak(recording), 0.05) << "the opening cues were heard";
+
+    // "おぷしょん" brings the options window back, and the game is in truce.
+    TDesktop::Click(game.MainRect.x() + 8 + 8 + 48, game.MainRect.y() + 144 + 16 + 20);
+    EXPECT_TRUE(MainTitleIs(game, "鈴星鉱(休戦中)"));
+    EXPECT_FALSE(TDesktop::FindWindows(QStringLiteral("鈴星鉱おぷしょん")).empty());
+}
+
+TEST(GameWindow, PlayerOneStepsWithItsKeysAndCaptures) {
+    TGame game(Assets);
+    QString error;
+    ASSERT_TRUE(game.Started(error)) << error.toStdString();
+    ClickStart(game);
+    ASSERT_TRUE(MainTitleIs(game, "鈴星鉱"));
+    TDesktop::Sleep(1100);
+
+    // Read the deal from the screen and find player 1's first legal cell.
+    QImage shot = TDesktop::Screenshot();
+    TSuzuboshi board;
+    for (int x = 4; x <= 7; ++x)
+        for (int y = 4; y <= 7; ++y) board.SetCell(x, y, ShownOwner(shot, game.MainRect, x, y));
+    int tx = -1, ty = -1;
+    for (int x = 0; x < 12 && tx < 0; ++x)
+        for (int y = 0; y < 12 && tx < 0; ++y)
+            if (board.Evaluation[x][y][1] > 0) tx = x, ty = y;
+    ASSERT_GE(tx, 0) << "player 1 has a move in this deal";
+    TSuzuboshi after;
+    for (int x = 4; x <= 7; ++x)
+        for (int y = 4; y <= 7; ++y) after.SetCell(x, y, board.GetCell(x, y));
+    FlipScan(after, tx, ty, 1, false);
+
+    // Right with "d", down with "x" (typed in both cases), then place with "s".
+    QString keys;
+    for (int i = 0; i < tx; ++i) keys += i % 2 ? QStringLiteral("D") : QStringLiteral("d");
+    for (int i = 0; i < ty; ++i) keys += QStringLiteral("x");
+    TDesktop::Type(keys);
+    TDesktop::Sleep(200);
+    shot = TDesktop::Screenshot();
+    EXPECT_EQ(Pixel(shot, game.MainRect, 131 + 31 * tx, 39 + 31 * ty), Cursor[1]) << "the cursor went there";
+    TDesktop::Type(QStringLiteral("s"));
+    TDesktop::Sleep(250);
+    shot = TDesktop::Screenshot();
+    for (int x = 0; x < 12; ++x)
+        for (int y = 0; y < 12; ++y)
+            if (after.GetCell(x, y) != 0) EXPECT_EQ(ShownOwner(shot, game.MainRect, x, y), after.GetCell(x, y)) << x << "," << y;
+    // The pop-up box of player 1 shows its text in black.
+    auto blackIn = [&](const QImage& s) {
+        int black = 0;
+        for (int x = 512 + 2; x < 512 + 111; ++x)
+            for (int y = 144 + 2; y < 144 + 31; ++y) black += Pixel(s, game.MainRect, x, y).lightness() < 60;
+        return black;
+    };
+    EXPECT_GT(blackIn(shot), 10);
+    TDesktop::Sleep(1300);
+    EXPECT_EQ(blackIn(TDesktop::Screenshot()), 0) << "the pop-up is empty after its lifetime";
+}
+
+TEST(GameWindow, FourComputerSeatsPlayToTheResultsWithSound) {
+    TGame game(Assets);
+    QString error;
+    ASSERT_TRUE(game.Started(error)) << error.toStdString();
+    for (int seat = 0; seat < 4; ++seat) ClickItem(game.OptionRect, 200, 8 + 48 * seat, 225, 2, 2, 3);
+    TDesktop::Sleep(200);
+    QTemporaryDir dir;
+    const QString opening = dir.filePath(QStringLiteral("opening.wav")), end = dir.filePath(QStringLiteral("end.wav"));
+    Desktop->StartRecording(opening);
+    ClickStart(game);
+    // The banner: "Ready" through the opening, then "そこまで！！" when the game is over.
+    const QColor banner(12, 224, 176);
+    auto bannerShown = [&] { return Pixel(TDesktop::Screenshot(), game.MainRect, 180, 52) == banner; };
+    ASSERT_TRUE(TDesktop::WaitFor(bannerShown, 5000));
+    ASSERT_TRUE(TDesktop::WaitFor([&] { return !bannerShown(); }, 5000));
+    Desktop->StopRecording();
+    EXPECT_GT(TDesktop::Peak(opening), 0.05) << "sound during the opening";
+    ASSERT_TRUE(TDesktop::WaitFor(bannerShown, 150000)) << "the game ends";
+    // After the game-over banner the only cue is the fanfare.
+    Desktop->StartRecording(end);
+    const bool results =
+        TDesktop::WaitFor([] { return !TDesktop::FindWindows(QStringLiteral("争奪結果発表！")).empty(); }, 10000);
+    Desktop->StopRecording();
+    ASSERT_TRUE(results) << "the result window came up";
+    EXPECT_GT(TDesktop::Peak(end), 0.05) << "the fanfare at the end";
+    const QRect result = TDesktop::Geometry(TDesktop::FindWindows(QStringLiteral("争奪結果発表！")).front());
+    EXPECT_EQ(result.size(), QSize(506, 216));
+    const QImage shot = TDesktop::Screenshot();
+    EXPECT_EQ(Pixel(shot, result, 3, 3), Green);
+    // Every seat was played by the computer: the main window's control panels say so.
+    int fuchsia = 0;
+    for (int x = 8; x < 8 + 113; ++x)
+        for (int y = 80; y < 80 + 25; ++y) fuchsia += Pixel(shot, game.MainRect, x, y) == QColor(255, 0, 255);
+    EXPECT_GT(fuchsia, 20) << "\"COM\" in fuchsia";
+}
+
+TEST(GameWindow, WithoutSoundFilesOneBoxIsShownAndTheGameGoesOn) {
+    QTemporaryDir empty;
+    TGame game(empty.path());
+    QString error;
+    ASSERT_TRUE(game.Started(error)) << error.toStdString();
+    for (int seat = 0; seat < 4; ++seat) ClickItem(game.OptionRect, 200, 8 + 48 * seat, 225, 2, 2, 3);
+    TDesktop::Sleep(200);
+    ClickStart(game);
+    // The box carries the program's title; the main window is in truce while it is up.
+    auto boxes = [&] {
+        std::vector<QString> found;
+        for (const QString& w : TDesktop::FindWindows(QStringLiteral("鈴星鉱")))
+            if (w != game.MainWindow) found.push_back(w);
+        return found;
+    };
+    ASSERT_TRUE(TDesktop::WaitFor([&] { return boxes().size() == 1; }, 5000)) << "one error box";
+    EXPECT_EQ(TDesktop::Title(game.MainWindow), "鈴星鉱(休戦中)");
+    TDesktop::Key(QStringLiteral("Return"));
+    ASSERT_TRUE(TDesktop::WaitFor([&] { return boxes().empty(); }, 5000));
+    size_t most = 0;
+    const bool results = TDesktop::WaitFor(
+        [&] {
+            most = std::max(most, boxes().size());
+            return !TDesktop::FindWindows(QStringLiteral("争奪結果発表！")).empty();
+        },
+        150000);
+    EXPECT_TRUE(results) << "the game ends with its results";
+    EXPECT_EQ(most, 0u) << "no second box";
+    EXPECT_TRUE(game.Running());
+}
+}  // namespace

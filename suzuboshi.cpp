@@ -1,9 +1,6 @@
 // suzuboshi: a four-player capture game for one keyboard.
-#include <Artwork.h>
-
 #include <QApplication>
 #include <QIcon>
-#include <QPixmap>
 #include <QStyleFactory>
 
 #include "forms/Help.h"
@@ -19,7 +16,10 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setFont(UiFont(12));
     QApplication::setApplicationName(QStringLiteral("suzuboshi"));
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(Artwork::Icon())));
+    QIcon icon;
+    for (const char* size : {"-16", "-22", "-24", "", "-48", "-64", "-128", "-256"})
+        icon.addFile(QStringLiteral(":/icon%1.png").arg(QLatin1String(size)));
+    QApplication::setWindowIcon(icon);
 
     TApplication application(app);
     Application->Initialize();

@@ -1,7 +1,5 @@
 #include "Option.h"
 
-#include <Artwork.h>
-
 #include <QLabel>
 #include <QPixmap>
 
@@ -35,7 +33,7 @@ TFormOption::TFormOption() {
     ImageTitle->setObjectName(QStringLiteral("ImageTitle"));
     ImageTitle->setGeometry(16, 16, 169, 121);
     ImageTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ImageTitle->setPixmap(QPixmap::fromImage(Artwork::Title()));
+    ImageTitle->setPixmap(QPixmap(QStringLiteral(":/title.png")));
 
     auto makeButton = [this](const char* name, int left, int top, int width, int height, const char* caption) {
         auto* button = new TButton(this, QString::fromLatin1(name), left, top, width, height, QString::fromUtf8(caption));

@@ -140,6 +140,8 @@ public:
 private:
     void CreateComponents();
     TPanel* FindPanel(const QString& name) const;
+    // [kind][player]: score, name, control, ball, point and pop-up panels.
+    std::array<std::array<TPanel*, PlayerCount + 1>, 6> panels_{};
 };
 
 extern TFormMain* FormMain;

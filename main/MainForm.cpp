@@ -108,6 +108,13 @@ void TFormMain::CreateComponents() {
     ApplicationEvents->OnActivate = [this](QObject* sender) { ApplicationEventsActivate(sender); };
     ApplicationEvents->OnDeactivate = [this](QObject* sender) { ApplicationEventsDeactivate(sender); };
 
+    // The per-player panels, found by their composed names.
+    const char* const kinds[6] = {"Panel_Player%1Score", "Panel_Player%1", "Panel_Player%1Control",
+                                  "Panel_Player%1Ball",  "Panel_Player%1Point", "Panel_ShowScore%1"};
+    for (size_t kind = 0; kind < 6; ++kind)
+        for (int p = 1; p <= PlayerCount; ++p)
+            panels_[kind][static_cast<size_t>(p)] = FindPanel(QString::fromLatin1(kinds[kind]).arg(p));
+
     ImageList = std::make_unique<TImageList>(Board::DiscSize, Board::DiscSize, 5,
                                              [](int index, int scale) { return Artwork::Disc(index, scale); });
 }
@@ -130,15 +137,9 @@ void TFormMain::FormDestroy() {
 
 TPanel* TFormMain::FindPanel(const QString& name) const { return findChild<TPanel*>(name); }
 
-TPanel* TFormMain::ScorePanel(int player) const {
-    return FindPanel(QStringLiteral("Panel_Player%1Score").arg(player));
-}
-TPanel* TFormMain::NamePanel(int player) const { return FindPanel(QStringLiteral("Panel_Player%1").arg(player)); }
-TPanel* TFormMain::ControlPanel(int player) const {
-    return FindPanel(QStringLiteral("Panel_Player%1Control").arg(player));
-}
-TPanel* TFormMain::BallPanel(int player) const { return FindPanel(QStringLiteral("Panel_Player%1Ball").arg(player)); }
-TPanel* TFormMain::PointPanel(int player) const {
-    return FindPanel(QStringLiteral("Panel_Player%1Point").arg(player));
-}
-TPanel* TFormMain::PopupPanel(int player) const { return FindPanel(QStringLiteral("Panel_ShowScore%1").arg(player)); }
+TPanel* TFormMain::ScorePanel(int player) const { return panels_[0][static_cast<size_t>(player)]; }
+TPanel* TFormMain::NamePanel(int player) const { return panels_[1][static_cast<size_t>(player)]; }
+TPanel* TFormMain::ControlPanel(int player) const { return panels_[2][static_cast<size_t>(player)]; }
+TPanel* TFormMain::BallPanel(int player) const { return panels_[3][static_cast<size_t>(player)]; }
+TPanel* TFormMain::PointPanel(int player) const { return panels_[4][static_cast<size_t>(player)]; }
+TPanel* TFormMain::PopupPanel(int player) const { return panels_[5][static_cast<size_t>(player)]; }

@@ -12,7 +12,7 @@ const QImage& TImageList::Image(int index, int scale) {
     if (images.empty()) {
         images.reserve(static_cast<size_t>(count_));
         for (int i = 0; i < count_; ++i) {
-            QImage image = source_(i, scale).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QImage image = source_(i, scale).convertToFormat(QImage::Format_ARGB32);
             image.setDevicePixelRatio(scale);
             images.push_back(image);
         }
@@ -42,6 +42,8 @@ QImage& TImage::Bitmap() {
 }
 
 void TImage::Invalidate(const QRect& area) {
+    // A hidden image paints everything when it is shown.
+    if (!isVisible()) return;
     pending_ += area;
     update(area);
 }
@@ -51,8 +53,10 @@ void TImage::FillRect(const QRect& area, const TColor& color) {
     const int s = scale_;
     const QRect device = QRect(area.x() * s, area.y() * s, area.width() * s, area.height() * s) & bitmap.rect();
     const QRgb rgb = color.rgb();
+    uchar* bits = bitmap.bits();
+    const qsizetype stride = bitmap.bytesPerLine();
     for (int y = device.top(); y <= device.bottom(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(bitmap.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
         std::fill(line + device.left(), line + device.right() + 1, rgb);
     }
     ++DrawCount;
@@ -72,9 +76,20 @@ void TImage::Line(int x1, int y1, int x2, int y2, const TColor& color) {
 void TImage::Draw(TImageList& list, int index, int x, int y) {
     QImage& bitmap = Bitmap();
     const QImage& image = list.Image(index, scale_);
-    {
-        QPainter p(&bitmap);
-        p.drawImage(QPoint(x, y), image);
+    // Through the mask: opaque pixels are copied, transparent ones leave the bitmap as it was.
+    const QRect target = QRect(x * scale_, y * scale_, image.width(), image.height()) & bitmap.rect();
+    if (!target.isEmpty()) {
+        uchar* bits = bitmap.bits();
+        const qsizetype stride = bitmap.bytesPerLine();
+        const uchar* sourceBits = image.constBits();
+        const qsizetype sourceStride = image.bytesPerLine();
+        const int dx = target.left() - x * scale_, dy = target.top() - y * scale_;
+        for (int row = 0; row < target.height(); ++row) {
+            const auto* src = reinterpret_cast<const QRgb*>(sourceBits + (row + dy) * sourceStride) + dx;
+            auto* dst = reinterpret_cast<QRgb*>(bits + (target.top() + row) * stride) + target.left();
+            for (int col = 0; col < target.width(); ++col)
+                if (qAlpha(src[col]) != 0) dst[col] = src[col];
+        }
     }
     ++DrawCount;
     Invalidate(QRect(x, y, list.Width(), list.Height()));

@@ -13,7 +13,7 @@
 class TImageList {
 public:
     // Source(index, scale) renders image `index` at `scale` device pixels per logical pixel; every pixel
-    // must be either opaque or fully transparent.
+    // must be either opaque or fully transparent (the mask).
     TImageList(int width, int height, int count, std::function<QImage(int index, int scale)> source);
     int Width() const { return width_; }
     int Height() const { return height_; }

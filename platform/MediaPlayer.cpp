@@ -4,7 +4,9 @@
 #include <QAudioSink>
 #include <QIODevice>
 #include <QTimer>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QMediaDevices>
 #include <sndfile.h>
 
@@ -91,6 +93,19 @@ namespace {
 }  // namespace
 
 void TMediaPlayer::Decode() {
+    const QFileInfo file(FileName);
+    if (file.exists() && file.isFile() && decoded_.name == FileName && decoded_.size == file.size() &&
+        decoded_.modified == file.lastModified().toMSecsSinceEpoch() && file.isReadable()) {
+        pcm_ = decoded_.pcm;
+        format_ = decoded_.format;
+        return;
+    }
+    decoded_ = TDecoded{};
+    DecodeFile();
+    decoded_ = TDecoded{FileName, file.size(), file.lastModified().toMSecsSinceEpoch(), pcm_, format_};
+}
+
+void TMediaPlayer::DecodeFile() {
     SF_INFO info{};
     SNDFILE* file = sf_open(QFile::encodeName(FileName).constData(), SFM_READ, &info);
     if (!file) Fail(FileName, QString::fromUtf8(sf_strerror(nullptr)));

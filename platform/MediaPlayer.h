@@ -46,6 +46,15 @@ public:
 
 private:
     void Decode();
+    void DecodeFile();
+    // The last decoded file, by name, size and modification time: opening it again reads no samples.
+    struct TDecoded {
+        QString name;
+        qint64 size = -1;
+        qint64 modified = 0;
+        QByteArray pcm;
+        QAudioFormat format;
+    } decoded_;
     void OpenDevice();
     void StopWhenQuiet();
     QByteArray pcm_;

@@ -11,4 +11,4 @@ suzuboshi_build build
 (cd build && ctest --output-on-failure -j1)
 
 suzuboshi_build build-asan -DSUZUBOSHI_SANITIZE=ON -DSUZUBOSHI_BENCH=OFF -- unit_tests
-(cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -L unit -j"$jobs")
+(cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -L unit -j"$jobs")

@@ -34,7 +34,7 @@ TFormMain::TFormMain() {
     OnKeyPress = [this](QChar& key) { FormKeyPress(this, key); };
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain() { DoDestroy(); }
 
 namespace {
 TPanel* MakePanel(QWidget* parent, const char* name, int left, int top, int width, int height, const TColor& color,

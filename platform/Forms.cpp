@@ -19,7 +19,13 @@ TForm::~TForm() {
     qApp->removeEventFilter(this);
     if (Application) Application->Forget(this);
     destroying_ = true;
-    if (OnDestroy && Application) Application->Guard([&] { OnDestroy(); });
+    DoDestroy();
+}
+
+void TForm::DoDestroy() {
+    auto handler = std::move(OnDestroy);
+    OnDestroy = nullptr;
+    if (handler && Application) Application->Guard([&] { handler(); });
 }
 
 void TForm::DoCreate() {

@@ -45,6 +45,9 @@ public:
 
     // Runs the creation handler; the application calls it once the form's variable is set.
     void DoCreate();
+    // Runs the destruction handler once. A form whose handler uses its own members calls this first
+    // in its destructor, while those members still exist.
+    void DoDestroy();
 
     // Delivers typed text as the key handler receives it (used by the key events and by tests).
     void TypeText(const QString& text);

@@ -24,7 +24,7 @@ bool TDesktop::Start(QString& error) {
     display_ = QStringLiteral(":%1").arg(n);
     x_ = std::make_unique<QProcess>();
     x_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    x_->start(QStringLiteral("Xvfb"), {display_, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24"),
+    x_->start(QStringLiteral("Xvfb"), {display_, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("2560x1600x24"),
                                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!x_->waitForStarted(5000)) {
         error = QStringLiteral("Xvfb did not start");
@@ -165,8 +165,11 @@ double TDesktop::Peak(const QString& file) {
     return peak;
 }
 
-TGame::TGame(const QString& folder) : process_(std::make_unique<QProcess>()) {
+TGame::TGame(const QString& folder, const QStringList& environment) : process_(std::make_unique<QProcess>()) {
     process_->setWorkingDirectory(folder);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& setting : environment) env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    process_->setProcessEnvironment(env);
     process_->setProcessChannelMode(QProcess::MergedChannels);
     process_->start(QStringLiteral(SUZUBOSHI_BINARY), {});
 }

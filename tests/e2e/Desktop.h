@@ -55,7 +55,8 @@ extern TDesktop* Desktop;
 // The game, started from a folder of our choice.
 class TGame {
 public:
-    explicit TGame(const QString& folder);
+    // `environment` holds NAME=VALUE settings added for the game.
+    explicit TGame(const QString& folder, const QStringList& environment = {});
     ~TGame();
     bool Started(QString& error);
     QString MainWindow, OptionWindow;

@@ -4,6 +4,8 @@
 
 #include <QColor>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include "Desktop.h"
@@ -50,7 +52,9 @@ TEST(GameWindow, StartDealsTheCentreAndTheTruceFollowsTheOptionsWindow) {
     ASSERT_TRUE(game.Started(error)) << error.toStdString();
     EXPECT_EQ(game.MainRect.size(), QSize(632, 453));
     EXPECT_EQ(game.OptionRect.size(), QSize(492, 255));
-    EXPECT_EQ(game.MainRect.topLeft(), QPoint((1024 - 632) / 2, (768 - 453) / 2)) << "centred on the screen";
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(game.MainRect.topLeft(), QPoint((screen.width() - 632) / 2, (screen.height() - 453) / 2))
+        << "centred on the screen";
 
     QImage shot = TDesktop::Screenshot();
     // The grid stands where it belongs, wherever the options window does not cover it.
@@ -138,6 +142,8 @@ TEST(GameWindow, PlayerOneStepsWithItsKeysAndCaptures) {
         return black;
     };
     EXPECT_GT(blackIn(shot), 10);
+    // The picture of a game in progress that the README and the metainfo show.
+    shot.copy(game.MainRect).save(QStringLiteral(SUZUBOSHI_SCREENSHOT));
     TDesktop::Sleep(1300);
     EXPECT_EQ(blackIn(TDesktop::Screenshot()), 0) << "the pop-up is empty after its lifetime";
 }
@@ -207,5 +213,51 @@ TEST(GameWindow, WithoutSoundFilesOneBoxIsShownAndTheGameGoesOn) {
     EXPECT_TRUE(results) << "the game ends with its results";
     EXPECT_EQ(most, 0u) << "no second box";
     EXPECT_TRUE(game.Running());
+}
+TEST(GameWindow, AtTwiceTheDensityTheBoardIsDrawnSharp) {
+    TGame game(Assets, {QStringLiteral("QT_SCALE_FACTOR=2")});
+    QString error;
+    ASSERT_TRUE(game.Started(error)) << error.toStdString();
+    ASSERT_EQ(game.MainRect.size(), QSize(1264, 906));
+    TDesktop::Click(game.OptionRect.x() + 2 * 60, game.OptionRect.y() + 2 * 176);
+    ASSERT_TRUE(MainTitleIs(game, "鈴星鉱"));
+    TDesktop::Sleep(1300);   // the opening is over and the banner gone
+    const QImage shot = TDesktop::Screenshot();
+    auto at = [&](int x, int y) { return Pixel(shot, game.MainRect, x, y); };
+
+    // Every grid line is a solid line two device pixels wide, with background on both sides.
+    for (int i = 0; i <= 12; ++i) {
+        const int line = 2 * (130 + 31 * i);
+        int solid = 0;
+        for (int y = 2 * 38; y < 2 * 410; ++y) solid += at(line, y) == Lime && at(line + 1, y) == Lime;
+        EXPECT_EQ(solid, 2 * 372) << "vertical line " << i;
+        EXPECT_NE(at(line - 1, 2 * 45), Lime) << "exactly two pixels wide";
+        EXPECT_NE(at(line + 2, 2 * 45 + 1), Lime);
+        solid = 0;
+        for (int x = 2 * 130; x < 2 * 502; ++x) solid += at(x, line - 2 * 130 + 2 * 38) == Lime && at(x, line - 2 * 130 + 2 * 38 + 1) == Lime;
+        EXPECT_EQ(solid, 2 * 372) << "horizontal line " << i;
+    }
+    EXPECT_EQ(at(2 * 502, 2 * 410), Green);
+    EXPECT_EQ(at(2 * 502 + 1, 2 * 410 + 1), Green);
+
+    // The dealt discs, drawn at the higher resolution: every device pixel of a disc's square is its
+    // owner's fill, the black outline or the background, with nothing blended in between.
+    for (int x = 4; x <= 7; ++x)
+        for (int y = 4; y <= 7; ++y) {
+            const QColor centre = at(2 * (132 + 31 * x) + 28, 2 * (40 + 31 * y) + 28);
+            int owner = 0;
+            for (int p = 1; p <= 4; ++p)
+                if (centre == DiscFill[p]) owner = p;
+            ASSERT_GT(owner, 0) << "cell " << x << "," << y;
+            int outline = 0, odd = 0;
+            for (int dy = 0; dy < 56; ++dy)
+                for (int dx = 0; dx < 56; ++dx) {
+                    const QColor c = at(2 * (132 + 31 * x) + dx, 2 * (40 + 31 * y) + dy);
+                    if (c == QColor(0, 0, 0)) ++outline;
+                    else if (c != DiscFill[owner] && c != Green) ++odd;
+                }
+            EXPECT_EQ(odd, 0) << "cell " << x << "," << y;
+            EXPECT_GT(outline, 2 * 80) << "an outline two device pixels wide";
+        }
 }
 }  // namespace

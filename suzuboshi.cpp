@@ -11,6 +11,9 @@
 #include "platform/Fonts.h"
 
 int main(int argc, char** argv) {
+    const QByteArray platform = PreferredPlatform(qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"),
+                                                  qgetenv("DISPLAY"), qgetenv("XDG_SESSION_TYPE"));
+    if (!platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform);
     QApplication app(argc, argv);
     InstallFontSubstitutes();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -9,6 +9,13 @@
 
 TApplication* Application = nullptr;
 
+QByteArray PreferredPlatform(const QByteArray& qpa, const QByteArray& waylandDisplay, const QByteArray& display,
+                             const QByteArray& sessionType) {
+    if (!qpa.isEmpty()) return {};
+    const bool wayland = !waylandDisplay.isEmpty() || sessionType == "wayland";
+    return wayland && !display.isEmpty() ? QByteArray("xcb") : QByteArray();
+}
+
 TApplication::TApplication(QApplication& app) : app_(app) {
     Application = this;
     idleTimer_.setSingleShot(true);

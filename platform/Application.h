@@ -90,6 +90,13 @@ private:
 
 extern TApplication* Application;
 
+// The windowing system to ask Qt for, from QT_QPA_PLATFORM, WAYLAND_DISPLAY, DISPLAY and
+// XDG_SESSION_TYPE. On a Wayland desktop that also runs an X server the game takes the X one, where
+// windows can be centred, kept on top and activated as the game needs; an explicit choice stands.
+// Empty: Qt's own choice.
+QByteArray PreferredPlatform(const QByteArray& qpa, const QByteArray& waylandDisplay, const QByteArray& display,
+                             const QByteArray& sessionType);
+
 // Idle, activation and deactivation of the whole application, delivered to the form that owns it.
 class TApplicationEvents : public QObject {
 public:

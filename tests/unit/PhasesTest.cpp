@@ -223,6 +223,23 @@ TEST_F(Phases, DiscsAndCursorSquaresSitInsideTheirCells) {
     EXPECT_EQ(image.Pixel(Board::DiscLeft(4) + 14, Board::DiscTop(4) + 14), clGreen);
 }
 
+TEST(Platform, AWaylandDesktopWithAnXServerRunsTheGameOnX) {
+    struct Case {
+        const char *qpa, *wayland, *display, *session, *expected;
+    };
+    const Case cases[] = {
+        {"", "wayland-0", ":0", "wayland", "xcb"},
+        {"", "", ":0", "wayland", "xcb"},
+        {"", "wayland-0", "", "wayland", ""},   // no X server to run on
+        {"wayland", "wayland-0", ":0", "wayland", ""},   // an explicit choice stands
+        {"", "", ":0", "x11", ""},
+        {"", "", "", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PreferredPlatform(c.qpa, c.wayland, c.display, c.session), QByteArray(c.expected))
+            << c.qpa << "|" << c.wayland << "|" << c.display << "|" << c.session;
+}
+
 TEST(Fonts, JapaneseTextResolvesToTheSubstitutedGothic) {
     THeadlessGame game;
     QFontInfo info(game.Main().Panel_Player1Score->Font());

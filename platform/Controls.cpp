@@ -3,6 +3,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "Application.h"
 #include "Fonts.h"
@@ -90,8 +93,10 @@ TButton::TButton(QWidget* parent, const QString& name, int left, int top, int wi
 void TButton::SetTabStop(bool tabStop) { setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::NoFocus); }
 
 void TButton::SetFontColor(const TColor& color) {
+    // A disabled button keeps the greyed text that shows it is disabled.
     QPalette pal = palette();
-    pal.setColor(QPalette::ButtonText, color);
+    pal.setColor(QPalette::Active, QPalette::ButtonText, color);
+    pal.setColor(QPalette::Inactive, QPalette::ButtonText, color);
     setPalette(pal);
 }
 
@@ -188,16 +193,26 @@ void TBevel::paintEvent(QPaintEvent*) {
 }
 
 TMemo::TMemo(QWidget* parent, const QString& name, int left, int top, int width, int height)
-    : QPlainTextEdit(parent) {
+    : QTextEdit(parent) {
     setObjectName(name);
     setGeometry(left, top, width, height);
     setReadOnly(true);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setAcceptRichText(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
-void TMemo::SetLines(const QStringList& lines) { setPlainText(lines.join(QLatin1Char('\n'))); }
+void TMemo::SetLines(const QStringList& lines) {
+    setPlainText(lines.join(QLatin1Char('\n')));
+    // Lines as tall as the font, as a plain edit control sets them, so that the text fits its box.
+    document()->setDocumentMargin(2);
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    format.setLineHeight(std::max(1, font().pixelSize()), QTextBlockFormat::FixedHeight);
+    cursor.mergeBlockFormat(format);
+}
 
 QStringList TMemo::Lines() const { return toPlainText().split(QLatin1Char('\n')); }
 

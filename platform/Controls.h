@@ -3,7 +3,7 @@
 // a read-only memo. Each control carries its designer name as its object name.
 #include <QFont>
 #include <QGroupBox>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
@@ -111,7 +111,7 @@ protected:
 };
 
 // Read-only multi-line text, wrapped at the right edge, without scroll bars.
-class TMemo : public QPlainTextEdit {
+class TMemo : public QTextEdit {
 public:
     TMemo(QWidget* parent, const QString& name, int left, int top, int width, int height);
     void SetLines(const QStringList& lines);

@@ -1,6 +1,7 @@
 #pragma once
 // A whole game without a screen: the windows are created offscreen, the generator is seeded, sounds go
 // nowhere and the tick is called directly, so games run as fast as the machine allows.
+#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -42,6 +43,21 @@ public:
 // Lays out a board from 12 rows of 12 characters: '.' empty, '1'..'4' the owner. Stones, the table
 // and every other cell go through SetCell.
 void SetBoard(TSuzuboshi& state, const std::vector<std::string>& rows);
+
+// A test name from a case's description: its letters and digits.
+inline std::string CaseName(const std::string& text) {
+    std::string name;
+    bool upper = true;
+    for (char c : text) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return name;
+}
 
 // Errors reported to the application since the last call (the test program records them instead of
 // showing message boxes).

@@ -162,7 +162,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, Steps,
                                            StepCase{'j', 2, {11, 1}, {0, 1}}, StepCase{'/', 3, {5, 11}, {5, 0}},
                                            StepCase{'l', 3, {0, 3}, {11, 3}}, StepCase{':', 3, {11, 3}, {0, 3}},
                                            StepCase{'2', 4, {8, 11}, {8, 0}}, StepCase{'4', 4, {0, 9}, {11, 9}},
-                                           StepCase{'8', 4, {4, 0}, {4, 11}}, StepCase{'6', 4, {11, 9}, {0, 9}}));
+                                           StepCase{'8', 4, {4, 0}, {4, 11}}, StepCase{'6', 4, {11, 9}, {0, 9}}),
+                         [](const auto& info) {
+                             return "Player" + std::to_string(info.param.player) + "Key" + std::to_string(int(info.param.key));
+                         });
 
 TEST_F(Play, KeysActOnlyForHumanSeatsInPlayAndEndATruce) {
     PlayOn(Rows({{5, ".1234......."}}));
@@ -235,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
         SkipCase{"nobody blocked", Rows({{0, "..........21"}, {1, "..........42"}, {5, "..........23"}, {9, "..........34"}}), 0, 1},
         SkipCase{"the player to move blocked", Rows({{0, "1..........."}, {1, "..........42"}, {5, "..........23"}, {9, "..........34"}}), 1, 2},
         SkipCase{"three in a row blocked", Rows({{0, "1..........."}, {11, "2..........."}, {9, "..........34"}}), 3, 4},
-        SkipCase{"all four blocked", Rows({{0, "1..........2"}, {11, "3..........4"}}), 4, 1}));
+        SkipCase{"all four blocked", Rows({{0, "1..........2"}, {11, "3..........4"}}), 4, 1}),
+    [](const auto& info) { return CaseName(info.param.name); });
 
 TEST_F(Play, AFullBoardNeverSkips) {
     std::vector<std::string> rows(12, std::string(12, '1'));

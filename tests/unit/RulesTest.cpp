@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"several directions add up",
                  Rows({{3, "..3........."}, {4, ".2.........."}, {5, ".13........."}, {6, ".4.........."},
                        {7, "..4........."}, {8, "...3........"}}),
-                 0, 5, 3, 4}));
+                 0, 5, 3, 4}),
+    [](const auto& info) { return CaseName(info.param.name); });
 
 TEST(FlipScan, ThirtyFiveStonesFromTheCentreAlongAllEightDirections) {
     TSuzuboshi state;

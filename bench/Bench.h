@@ -1,5 +1,6 @@
 #pragma once
 // Shared between the benchmark sources and the benchmark program's main.
+#include <benchmark/benchmark.h>
 
 // How long the benchmarks run: the summary quotes the median over the repetitions, each of which
 // runs for at least its minimum time multiplied by minTimeScale.
@@ -9,6 +10,20 @@ struct TBenchPlan {
     // The whole games are longer: fewer repetitions serve.
     int GameRepetitions() const { return repetitions < 7 ? repetitions : 7; }
 };
+
+// Registers a benchmark run with two values of one argument, reporting the aggregates of its
+// repetitions in milliseconds.
+inline void RegisterTwoWays(const char* name, void (*run)(benchmark::State&), const char* argName, int first,
+                            int second, double minTime, int repetitions) {
+    benchmark::RegisterBenchmark(name, run)
+        ->ArgName(argName)
+        ->Arg(first)
+        ->Arg(second)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(minTime)
+        ->Repetitions(repetitions)
+        ->ReportAggregatesOnly(true);
+}
 
 // Registered from main, once the plan is known.
 void RegisterRulesBenchmarks(const TBenchPlan& plan);

@@ -135,22 +135,9 @@ void BM_WholeGame(benchmark::State& state) {
 }  // namespace
 
 void RegisterGameBenchmarks(const TBenchPlan& plan) {
-    benchmark::RegisterBenchmark("BM_PlaceStone35", BM_PlaceStone35)
-        ->ArgName("incremental")
-        ->Arg(1)
-        ->Arg(0)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.05 * plan.minTimeScale)
-        ->Repetitions(plan.repetitions)
-        ->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("BM_WholeGame", BM_WholeGame)
-        ->ArgName("shown")
-        ->Arg(0)
-        ->Arg(1)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.3 * plan.minTimeScale)
-        ->Repetitions(plan.GameRepetitions())
-        ->ReportAggregatesOnly(true);
+    RegisterTwoWays("BM_PlaceStone35", BM_PlaceStone35, "incremental", 1, 0, 0.05 * plan.minTimeScale,
+                    plan.repetitions);
+    RegisterTwoWays("BM_WholeGame", BM_WholeGame, "shown", 0, 1, 0.3 * plan.minTimeScale, plan.GameRepetitions());
 }
 
 void ReleaseSharedGame() { Shared().reset(); }

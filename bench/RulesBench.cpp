@@ -108,20 +108,6 @@ void BM_Capture36(benchmark::State& state) {
 }  // namespace
 
 void RegisterRulesBenchmarks(const TBenchPlan& plan) {
-    benchmark::RegisterBenchmark("BM_NewGame", BM_NewGame)
-        ->ArgName("incremental")
-        ->Arg(1)
-        ->Arg(0)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.1 * plan.minTimeScale)
-        ->Repetitions(plan.repetitions)
-        ->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("BM_Capture36", BM_Capture36)
-        ->ArgName("incremental")
-        ->Arg(1)
-        ->Arg(0)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.05 * plan.minTimeScale)
-        ->Repetitions(plan.repetitions)
-        ->ReportAggregatesOnly(true);
+    RegisterTwoWays("BM_NewGame", BM_NewGame, "incremental", 1, 0, 0.1 * plan.minTimeScale, plan.repetitions);
+    RegisterTwoWays("BM_Capture36", BM_Capture36, "incremental", 1, 0, 0.05 * plan.minTimeScale, plan.repetitions);
 }

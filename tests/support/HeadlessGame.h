@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,12 @@ inline std::string CaseName(const std::string& text) {
     }
     return name;
 }
+
+// A board of 12 empty rows with some rows given: {y, "12 cells"}.
+std::vector<std::string> Rows(std::initializer_list<std::pair<int, std::string>> lines);
+
+// The evaluation table equals a fresh scan of every cell for every player.
+bool TableMatchesFullScan(const TSuzuboshi& state);
 
 // Errors reported to the application since the last call (the test program records them instead of
 // showing message boxes).

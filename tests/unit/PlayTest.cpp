@@ -5,11 +5,6 @@
 #include "support/HeadlessGame.h"
 
 namespace {
-std::vector<std::string> Rows(std::initializer_list<std::pair<int, std::string>> lines) {
-    std::vector<std::string> rows(12, std::string(12, '.'));
-    for (const auto& [y, line] : lines) rows[static_cast<size_t>(y)] = line;
-    return rows;
-}
 
 class Play : public ::testing::Test {
 protected:

@@ -27,13 +27,6 @@ std::string Fault(const TSuzuboshi& state) {
     return {};
 }
 
-bool TableIsFresh(const TSuzuboshi& state) {
-    for (int x = 0; x < 12; ++x)
-        for (int y = 0; y < 12; ++y)
-            for (int p = 1; p <= 4; ++p)
-                if (state.Evaluation[x][y][p] != CountFlips(state, x, y, p)) return false;
-    return true;
-}
 
 TEST(Soak, TwoHundredComputerGamesKeepEveryInvariant) {
     int finished = 0, turnGames = 0, fullBoards = 0, cellChanges = 0;
@@ -48,7 +41,7 @@ TEST(Soak, TwoHundredComputerGamesKeepEveryInvariant) {
         // The faster table update must equal a full recomputation after every single cell change.
         state.OnCellChanged = [&](int, int) {
             ++cellChanges;
-            if (tableFresh && !TableIsFresh(state)) tableFresh = false;
+            if (tableFresh && !TableMatchesFullScan(state)) tableFresh = false;
         };
         game.Start();
         for (int i = 0; i < 17; ++i) game.Tick();
@@ -115,7 +108,7 @@ TEST(Soak, MashedKeysNeverBreakTheGame) {
             if (main.Phase == &TFormMain::IdlePhase) break;
         }
         ASSERT_TRUE(fault.empty()) << fault;
-        ASSERT_TRUE(TableIsFresh(*main.State));
+        ASSERT_TRUE(TableMatchesFullScan(*main.State));
     }
     EXPECT_GT(typed, 10000);
     EXPECT_GT(placements, 5) << "mapped keys reached the game";

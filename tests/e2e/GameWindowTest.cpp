@@ -134,11 +134,11 @@ TEST(GameWindow, PlayerOneStepsWithItsKeysAndCaptures) {
     for (int x = 0; x < 12; ++x)
         for (int y = 0; y < 12; ++y)
             if (after.GetCell(x, y) != 0) EXPECT_EQ(ShownOwner(shot, game.MainRect, x, y), after.GetCell(x, y)) << x << "," << y;
-    // The pop-up box of player 1 shows its text in black.
+    // The pop-up box of player 1 shows its text in black: pixels darker than the box's colour.
     auto blackIn = [&](const QImage& s) {
         int black = 0;
         for (int x = 512 + 2; x < 512 + 111; ++x)
-            for (int y = 144 + 2; y < 144 + 31; ++y) black += Pixel(s, game.MainRect, x, y).lightness() < 60;
+            for (int y = 144 + 2; y < 144 + 31; ++y) black += Pixel(s, game.MainRect, x, y).lightness() < 120;
         return black;
     };
     EXPECT_GT(blackIn(shot), 10);

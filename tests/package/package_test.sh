@@ -86,16 +86,19 @@ for run in 1 2 3 4 5; do
             awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x, y}')
         parecord --latency-msec=20 --device=pkg.monitor --file-format=wav "$work/opening.wav" &
         recorder=$!
-        sleep 0.3
+        sleep 0.5
         xdotool mousemove $((x + 60)) $((y + 176)) click 1
+        # The deal ends the truce: the main window takes its plain title.
+        for _ in $(seq 250); do [ -n "$(windows '鈴星鉱')" ] && break; sleep 0.02; done
         sleep 1.5
         kill "$recorder"
         wait "$recorder" 2>/dev/null || true
-        # The silent sink carries data only while something plays: any sample not zero is a cue.
-        [ "$(tail -c +45 "$work/opening.wav" | tr -d '\0' | wc -c)" -gt 100 ] || fail "run $run: no sound in the opening"
         main=$(windows '鈴星鉱')
+        [ -n "$main" ] || fail "run $run: the game did not start"
         [ "$(wc -w <<<"$main")" -eq 1 ] || fail "run $run: a box besides the main window"
         [ -z "$(windows '鈴星鉱(休戦中)')" ] || fail "run $run: the game stands in truce (an error box?)"
+        # The silent sink carries data only while something plays: any sample not zero is a cue.
+        [ "$(tail -c +45 "$work/opening.wav" | tr -d '\0' | wc -c)" -gt 100 ] || fail "run $run: no sound in the opening"
     fi
     kill "$game"
     wait "$game" 2>/dev/null || true

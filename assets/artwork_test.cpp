@@ -1,25 +1,16 @@
 // Checks the properties of the drawn pictures that the game relies on.
 #include "Artwork.h"
 
-#include <QGuiApplication>
+#include <gtest/gtest.h>
 
-#include <cstdio>
+#include <QGuiApplication>
+#include <cstdlib>
+
+#define CHECK(condition) EXPECT_TRUE(condition)
 
 namespace {
 
-int failures = 0;
-
-void check(bool condition, const char* what, int line)
-{
-    if (!condition) {
-        std::printf("artwork_test:%d: failed: %s\n", line, what);
-        ++failures;
-    }
-}
-
-#define CHECK(condition) check((condition), #condition, __LINE__)
-
-void testDiscs()
+TEST(Artwork, DiscsAreFlatCirclesWithAnOutlineOfOneDevicePixelPerScale)
 {
     const QRgb fills[5] = {qRgb(255, 255, 255), qRgb(123, 123, 255), qRgb(255, 123, 123),
                            qRgb(123, 255, 123), qRgb(255, 255, 0)};
@@ -73,7 +64,7 @@ void testDiscs()
     CHECK(Artwork::Disc(5).isNull());
 }
 
-void testIcon()
+TEST(Artwork, IconIsOpaqueAtEverySize)
 {
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const QImage icon = Artwork::Icon(size);
@@ -93,7 +84,7 @@ void testIcon()
     }
 }
 
-void testTitle()
+TEST(Artwork, TitleCarriesTheRedLetteringAndTheVersion)
 {
     const QImage title = Artwork::Title();
     CHECK(title.width() == 169 && title.height() == 121);
@@ -122,15 +113,23 @@ void testTitle()
     CHECK(confined);
 }
 
+// The committed pictures are the ones the code draws: regenerate them after changing the drawing.
+TEST(Artwork, CommittedPicturesMatchTheDrawing)
+{
+    for (int i = 0; i < 5; ++i) {
+        const QImage file(QStringLiteral(ARTWORK_DIR "/disc%1.png").arg(i));
+        EXPECT_EQ(file.convertToFormat(QImage::Format_ARGB32), Artwork::Disc(i)) << "disc " << i;
+    }
+    const QImage icon(QStringLiteral(ARTWORK_DIR "/icon.png"));
+    EXPECT_EQ(icon.convertToFormat(QImage::Format_RGB32), Artwork::Icon(32));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);
-    testDiscs();
-    testIcon();
-    testTitle();
-    if (failures == 0)
-        std::printf("artwork_test: all checks passed\n");
-    return failures == 0 ? 0 : 1;
+    return RUN_ALL_TESTS();
 }

@@ -118,7 +118,7 @@ TEST(GameWindow, PlayerOneStepsWithItsKeysAndCaptures) {
     TSuzuboshi after;
     for (int x = 4; x <= 7; ++x)
         for (int y = 4; y <= 7; ++y) after.SetCell(x, y, board.GetCell(x, y));
-    FlipScan(after, tx, ty, 1, false);
+    const int turned = FlipScan(after, tx, ty, 1, false);
 
     // Right with "d", down with "x" (typed in both cases), then place with "s".
     QString keys;
@@ -144,7 +144,8 @@ TEST(GameWindow, PlayerOneStepsWithItsKeysAndCaptures) {
     EXPECT_GT(blackIn(shot), 10);
     // The picture of a game in progress that the README and the metainfo show.
     shot.copy(game.MainRect).save(QStringLiteral(SUZUBOSHI_SCREENSHOT));
-    TDesktop::Sleep(1300);
+    // A pop-up of size 9 + n points lasts twice as many 40 ms ticks.
+    TDesktop::Sleep(2 * (9 + turned) * 40 + 400);
     EXPECT_EQ(blackIn(TDesktop::Screenshot()), 0) << "the pop-up is empty after its lifetime";
 }
 

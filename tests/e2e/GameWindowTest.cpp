@@ -215,6 +215,27 @@ TEST(GameWindow, WithoutSoundFilesOneBoxIsShownAndTheGameGoesOn) {
     EXPECT_EQ(most, 0u) << "no second box";
     EXPECT_TRUE(game.Running());
 }
+TEST(GameWindow, WithoutASoundServerOneBoxIsShownAndTheOpeningGoesOn) {
+    TGame game(Assets, {QStringLiteral("PULSE_SERVER=unix:/nonexistent/suzuboshi/native")});
+    QString error;
+    ASSERT_TRUE(game.Started(error)) << error.toStdString();
+    ClickStart(game);
+    auto boxes = [&] {
+        std::vector<QString> found;
+        for (const QString& w : TDesktop::FindWindows(QStringLiteral("鈴星鉱")))
+            if (w != game.MainWindow) found.push_back(w);
+        return found;
+    };
+    ASSERT_TRUE(TDesktop::WaitFor([&] { return boxes().size() == 1; }, 5000)) << "one error box";
+    TDesktop::Key(QStringLiteral("Return"));
+    ASSERT_TRUE(MainTitleIs(game, "鈴星鉱")) << "the truce ends when the box is closed";
+    TDesktop::Sleep(1200);
+    EXPECT_TRUE(boxes().empty()) << "no second box";
+    const QImage shot = TDesktop::Screenshot();
+    for (int x = 4; x <= 7; ++x)
+        for (int y = 4; y <= 7; ++y) EXPECT_GE(ShownOwner(shot, game.MainRect, x, y), 1) << "the opening went on";
+}
+
 TEST(GameWindow, AtTwiceTheDensityTheBoardIsDrawnSharp) {
     TGame game(Assets, {QStringLiteral("QT_SCALE_FACTOR=2")});
     QString error;

@@ -42,6 +42,14 @@ void ClickItem(const QRect& options, int groupLeft, int groupTop, int groupWidth
 
 void ClickStart(const TGame& game) { TDesktop::Click(game.OptionRect.x() + 60, game.OptionRect.y() + 176); }
 
+// Error boxes carry the program's title, like the main window outside a truce.
+std::vector<QString> ErrorBoxes(const TGame& game) {
+    std::vector<QString> found;
+    for (const QString& w : TDesktop::FindWindows(QStringLiteral("鈴星鉱")))
+        if (w != game.MainWindow) found.push_back(w);
+    return found;
+}
+
 bool MainTitleIs(const TGame& game, const char* title) {
     return TDesktop::WaitFor([&] { return TDesktop::Title(game.MainWindow) == QString::fromUtf8(title); }, 5000);
 }
@@ -193,13 +201,7 @@ TEST(GameWindow, WithoutSoundFilesOneBoxIsShownAndTheGameGoesOn) {
     for (int seat = 0; seat < 4; ++seat) ClickItem(game.OptionRect, 200, 8 + 48 * seat, 225, 2, 2, 3);
     TDesktop::Sleep(200);
     ClickStart(game);
-    // The box carries the program's title; the main window is in truce while it is up.
-    auto boxes = [&] {
-        std::vector<QString> found;
-        for (const QString& w : TDesktop::FindWindows(QStringLiteral("鈴星鉱")))
-            if (w != game.MainWindow) found.push_back(w);
-        return found;
-    };
+    auto boxes = [&] { return ErrorBoxes(game); };
     ASSERT_TRUE(TDesktop::WaitFor([&] { return boxes().size() == 1; }, 5000)) << "one error box";
     EXPECT_EQ(TDesktop::Title(game.MainWindow), "鈴星鉱(休戦中)");
     TDesktop::Key(QStringLiteral("Return"));
@@ -220,12 +222,7 @@ TEST(GameWindow, WithoutASoundServerOneBoxIsShownAndTheOpeningGoesOn) {
     QString error;
     ASSERT_TRUE(game.Started(error)) << error.toStdString();
     ClickStart(game);
-    auto boxes = [&] {
-        std::vector<QString> found;
-        for (const QString& w : TDesktop::FindWindows(QStringLiteral("鈴星鉱")))
-            if (w != game.MainWindow) found.push_back(w);
-        return found;
-    };
+    auto boxes = [&] { return ErrorBoxes(game); };
     ASSERT_TRUE(TDesktop::WaitFor([&] { return boxes().size() == 1; }, 5000)) << "one error box";
     TDesktop::Key(QStringLiteral("Return"));
     ASSERT_TRUE(MainTitleIs(game, "鈴星鉱")) << "the truce ends when the box is closed";

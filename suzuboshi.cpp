@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // suzuboshi: a four-player capture game for one keyboard.
 #include <QApplication>
 #include <QIcon>

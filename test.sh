@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs every test: unit tests, end-to-end tests in a virtual X
 # server with a sound server, a short benchmark pass, and the unit tests again under ASan and UBSan.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks the properties of the drawn pictures that the game relies on.
 #include "Artwork.h"
 

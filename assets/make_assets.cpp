@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the game's pictures as PNG files into the directory given as the first argument.
 // Run with QT_QPA_PLATFORM=offscreen when no display is available.
 #include "Artwork.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the game's sound effects as WAV files (16-bit PCM, mono, 22050 Hz) into the
 // directory given as the first argument. Every sound is built by adding sine partials
 // shaped by smooth envelopes, then scaled so that its loudest sample sits at -3 dBFS.

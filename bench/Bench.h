@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared between the benchmark sources and the benchmark program's main.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark program: windows offscreen with the program's fonts, an application object, the
 // assets folder as the current folder and sounds going nowhere. After the usual report it prints a
 // summary of the medians against the targets.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real event loop with the real windows, offscreen: the period of the game clock during play and
 // the processor time the program takes in the idle phase, in play and in a truce. Wall-clock
 // behaviour of the loop is the point, so this is a plain program, not a benchmark library loop.

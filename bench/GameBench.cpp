@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows' side of the game through the headless driver: one placement of the largest capture,
 // and whole games played by four level-3 computer seats in real time.
 #include <benchmark/benchmark.h>

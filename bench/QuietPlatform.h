@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The offscreen platform cannot raise windows and says so on every raise; the benchmarks drop that
 // one message and pass every other on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules alone, without windows: dealing a new game and the cell changes of the largest capture,
 // each with the table kept up to date incrementally and with a full recomputation on every change.
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Peak memory of the real program in a virtual X server: the options window's start button is
 # clicked, a game with four human seats runs for a few seconds while some keys are typed, and the
 # program's high-water mark of resident memory (VmHWM) is read before it is ended.

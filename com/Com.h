@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The computer players' planner: a target cell and two countdowns for every seat.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The help window: a short fixed text about the rules and the keys.
 #include "../platform/Controls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The options window: seats, levels and mode of the run, and the buttons that start or resume a game,
 // open the help window and end the program.

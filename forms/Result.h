@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The result window: each player's money, stones and score, the winner and this game's ranks.
 #include "../platform/Controls.h"

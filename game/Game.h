@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game state of one run: board, players, flip list, evaluation table, mode, turn and truce flag.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Keys.h"
 
 std::optional<TKeyBinding> KeyMap(char16_t key) {

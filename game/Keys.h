@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The key map: the 32 typed characters that steer the four seats. Letters count in both cases; the
 // keypad's digits type the same characters as the main block's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's one pseudo-random generator. The program seeds it once from the clock when the main
 // window is created; tests seed it with a fixed value to replay a game.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Score.h"
 
 std::int64_t FinalScore(std::int64_t money, std::int32_t stones) {

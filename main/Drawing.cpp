@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board picture: drawn piece by piece into the retained bitmap of ImageMain.
 #include "Main.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys, commands, the order of turns and the steering of computer seats.
 #include "../game/Keys.h"
 #include "Main.h"

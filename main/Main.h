@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the board picture, the players' panels, the game clock and phases, the keys and
 // every operation that plays the game on the one game state.

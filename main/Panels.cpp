@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The players' panels, the pop-up boxes and the banner.
 #include <bit>
 

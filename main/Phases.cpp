@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game clock, the truce and the phases of a game.
 #include "../forms/Option.h"
 #include "../forms/Result.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results of a finished game: scores, ranks, the winner and ranking points.
 #include "../forms/Result.h"
 #include "../game/Score.h"

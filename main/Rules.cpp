@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture rule and one placement with its income, eliminations and settlement.
 #include "../game/Random.h"
 #include "Main.h"

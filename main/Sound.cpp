@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound cues. A cue that cannot be opened or played is reported once per run, after the step that
 // asked for it has done its own work; the game goes on in silence.
 #include "Main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application object: title, forms created in order, the message loop, the idle notification
 // and the top-level error report.

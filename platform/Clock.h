@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The millisecond clock: unsigned 32-bit milliseconds that wrap after about 49.7 days.
 #include <cstdint>

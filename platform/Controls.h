@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The controls of the game's windows: panels, buttons, radio groups, self-sizing labels, a bevel and
 // a read-only memo. Each control carries its designer name as its object name.

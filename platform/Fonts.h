@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fonts of the program's windows. Every window asks for "ＭＳ Ｐゴシック" by name; the family is
 // substituted with IPAPGothic, a proportional Japanese gothic, so no Japanese text falls back to boxes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A top-level window with the events, caption, border and stacking that the game's windows use.
 #include <QChar>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A retained bitmap shown by an image control, and a list of equally sized images drawn through their
 // one-bit masks. Drawing is in logical pixels; the bitmap holds Scale() device pixels per logical pixel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An invisible player for one short sound at a time. Opening reads and decodes the whole file at once
 // and opens the sound device; a failure raises EMCIDeviceError with the sound system's text. Playing

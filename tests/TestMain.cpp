@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unit tests run the windows offscreen, with the program's font substitution and an application
 // object that records reported errors instead of showing message boxes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A desktop for end-to-end tests: a virtual X server, a sound server with a silent sink whose monitor
 // can be recorded, the real game in a real window, typing with xdotool and screenshots.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end tests: the real program in a virtual X server with a sound server, typed into with
 // xdotool and read back from screenshots and recordings.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real game in a real window: dealing, steering with the keys, a whole computer game with its
 // results and sounds, and a start without sound files.
 #include <gtest/gtest.h>

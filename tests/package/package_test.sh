@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, as a player gets it: build it, check its dependencies, install it, validate its
 # desktop entry and metainfo, start the installed game five times from its desktop entry's working
 # folder (timing the start-up), check that it plays with sound and no error box, and remove it again,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A whole game without a screen: the windows are created offscreen, the generator is seeded, sounds go
 // nowhere and the tick is called directly, so games run as fast as the machine allows.

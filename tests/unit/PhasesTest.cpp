@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clock, the truce, the phases of a game and the board picture.
 #include <gtest/gtest.h>
 

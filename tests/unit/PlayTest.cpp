@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Placements, eliminations, keys, turns, the computer players and the pop-ups.
 #include <gtest/gtest.h>
 

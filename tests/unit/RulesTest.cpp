@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture rule, the deal, the cell counts and the evaluation table.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole games played by the computer, and keys mashed into a running game, with the game's
 // invariants checked after every tick.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The result, options and help windows, and the sound cues.
 #include <gtest/gtest.h>
 

@@ -4,13 +4,21 @@
 #include "Main.h"
 
 void TFormMain::FormKeyPress(QObject*, QChar& key) {
+    const auto binding = KeyMap(key.unicode());
+    if (!binding) {
+        // Any character ends a truce, mapped or not.
+        State->SetPaused(false);
+        return;
+    }
+    SeatCommand(binding->player, binding->cmd);
+}
+
+void TFormMain::SeatCommand(int player, std::int32_t cmd) {
     State->SetPaused(false);
     if (Phase != &TFormMain::PlayPhase) return;
-    const auto binding = KeyMap(key.unicode());
-    if (!binding) return;
-    if (State->Player(binding->player).IsCom) return;
-    if (!State->RealTime && binding->player != State->Turn) return;
-    Command(binding->player, binding->cmd);
+    if (State->Player(player).IsCom) return;
+    if (!State->RealTime && player != State->Turn) return;
+    Command(player, cmd);
 }
 
 void TFormMain::Command(int player, std::int32_t cmd) {

@@ -99,6 +99,9 @@ public:
 
     // Keys and turns.
     void FormKeyPress(QObject* sender, QChar& key);
+    // What a key press types for the game: its own characters, or, when none of them is one of the
+    // game's keys, the game's key at the key's position.
+    static QString KeyText(const QString& typed, quint32 nativeScanCode);
     // A person's command for a seat, from its keys or any other input device: it ends a truce, and acts
     // only in play, only for a person's seat and, turn by turn, only on that seat's turn.
     void SeatCommand(int player, std::int32_t cmd);

@@ -33,6 +33,7 @@ TFormMain::TFormMain() {
     OnActivate = [this] { FormActivate(); };
     OnDeactivate = [this] { FormDeactivate(); };
     OnKeyPress = [this](QChar& key) { FormKeyPress(this, key); };
+    TranslateKey = &TFormMain::KeyText;
 }
 
 TFormMain::~TFormMain() { DoDestroy(); }

@@ -132,17 +132,21 @@ void TApplication::Forget(TForm* form) {
 }
 
 void TApplication::ActivatePrevious(TForm* leaving) {
-    for (auto it = activated_.rbegin(); it != activated_.rend(); ++it) {
-        TForm* form = *it;
-        if (form == leaving || !form->isVisible() || !form->isEnabled()) continue;
-        form->raise();
-        form->activateWindow();
-        return;
-    }
-    if (MainForm && MainForm != leaving && MainForm->isVisible() && MainForm->isEnabled()) {
-        MainForm->raise();
-        MainForm->activateWindow();
-    }
+    auto takes = [leaving](TForm* form) { return form && form != leaving && form->isVisible() && form->isEnabled(); };
+    for (auto it = activated_.rbegin(); it != activated_.rend(); ++it)
+        if (takes(*it)) {
+            (*it)->Show();
+            return;
+        }
+    if (takes(MainForm)) MainForm->Show();
+}
+
+void TApplication::PassActivationOn(TForm* disabled) {
+    // After the window manager's own handling of the focus change.
+    QTimer::singleShot(0, this, [this, disabled] {
+        if (std::find(forms_.begin(), forms_.end(), disabled) == forms_.end() || disabled->isEnabled()) return;
+        ActivatePrevious(disabled);
+    });
 }
 
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {

@@ -69,6 +69,10 @@ public:
     // activation back, as a desktop does.
     void NoteActivated(TForm* form);
     void ActivatePrevious(TForm* leaving);
+    // A disabled window was focused by the window manager: the window used last that is visible and
+    // enabled (the one that disabled it, at the top of the chain) takes the activation instead, brought
+    // back from minimised if need be.
+    void PassActivationOn(TForm* disabled);
     void Forget(TForm* form);
 
 protected:

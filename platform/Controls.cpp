@@ -129,18 +129,37 @@ void TRadioGroup::resizeEvent(QResizeEvent* e) {
     LayOut();
 }
 
+QRect TRadioGroup::ItemGeometry(QSize size, int captionHeight, int count, int columns, int index) {
+    columns = std::max(1, columns);
+    const int rows = std::max(1, (count + columns - 1) / columns);
+    const int left = 8, top = captionHeight, bottom = 2;
+    const int columnWidth = (size.width() - 2 * left) / columns;
+    const int rowHeight = std::max(1, (size.height() - top - bottom) / rows);
+    const int column = index / rows, row = index % rows;
+    return QRect(left + column * columnWidth, top + row * rowHeight, columnWidth, rowHeight);
+}
+
 void TRadioGroup::LayOut() {
-    if (buttons_.empty()) return;
-    const int rows = (Count() + columns_ - 1) / columns_;
     const int captionHeight = QFontMetrics(font()).height();
-    const int left = 8, top = captionHeight - 1, bottom = 2;
-    const int columnWidth = (width() - 2 * left) / columns_;
-    const int rowHeight = std::max(1, (height() - top - bottom) / rows);
-    for (int i = 0; i < Count(); ++i) {
-        const int column = i / rows, row = i % rows;
-        buttons_[static_cast<size_t>(i)]->setGeometry(left + column * columnWidth, top + row * rowHeight, columnWidth,
-                                                      rowHeight);
-    }
+    for (int i = 0; i < Count(); ++i)
+        buttons_[static_cast<size_t>(i)]->setGeometry(ItemGeometry(size(), captionHeight, Count(), columns_, i));
+}
+
+void TRadioGroup::paintEvent(QPaintEvent*) {
+    // An etched frame whose top line runs through the middle of the caption; the caption stands on the
+    // group's background and interrupts the line.
+    QPainter p(this);
+    const QFontMetrics metrics(font());
+    const int top = FrameTop(metrics.height());
+    const QRect frame(0, top, width(), height() - top);
+    DrawBevel(p, frame.adjusted(0, 0, -1, -1), TBevelCut::Lowered);
+    DrawBevel(p, frame.adjusted(1, 1, 0, 0), TBevelCut::Raised);
+    if (title().isEmpty()) return;
+    const QRect text(8, 0, metrics.horizontalAdvance(title()) + 4, metrics.height());
+    p.fillRect(text, palette().color(QPalette::Window));
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    p.setFont(font());
+    p.drawText(text.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title());
 }
 
 TLabel::TLabel(QWidget* parent, const QString& name, int left, int top, const QString& caption)

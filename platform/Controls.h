@@ -70,8 +70,15 @@ public:
     int Count() const { return static_cast<int>(buttons_.size()); }
     std::function<void()> OnClick;   // the user selected an item
 
+    // Where item `index` lies in a group of this size whose caption is captionHeight pixels tall: the
+    // frame's top line runs through the caption's middle, and the items fill the space below the caption.
+    static QRect ItemGeometry(QSize size, int captionHeight, int count, int columns, int index);
+    // The frame's top line, at the caption's middle.
+    static int FrameTop(int captionHeight) { return captionHeight / 2; }
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     void LayOut();

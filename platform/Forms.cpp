@@ -8,6 +8,8 @@
 
 #include "Application.h"
 #include "Fonts.h"
+#include "Keyboard.h"
+#include "WindowFrame.h"
 
 TForm::TForm() : QWidget(nullptr) {
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -48,13 +50,19 @@ void TForm::SetStayOnTop(bool onTop) {
 }
 
 void TForm::ApplyFlags() {
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (border_ == TBorder::Single)
-        flags |= Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+        flags |= Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    else
+        flags |= Qt::Dialog;
     if (stayOnTop_) flags |= Qt::WindowStaysOnTopHint;
     const bool wasVisible = isVisible();
     setWindowFlags(flags);
-    if (wasVisible) show();
+    if (wasVisible) Show();
+}
+
+void TForm::DeclareFrame() {
+    ::DeclareFrame(this, border_ == TBorder::Single ? TFrameKind::MainWindow : TFrameKind::Dialog);
 }
 
 void TForm::SetColor(const TColor& color) {
@@ -78,6 +86,10 @@ void TForm::CenterOnScreen() {
 }
 
 void TForm::Show() {
+    // The native window exists from here on; its frame is declared before it is mapped.
+    winId();
+    DeclareFrame();
+    if (isMinimized()) showNormal();
     show();
     raise();
     activateWindow();
@@ -93,24 +105,34 @@ void TForm::Hide() {
 
 void TForm::Close() {
     const bool wasActive = isActiveWindow();
+    closing_ = true;
     close();
+    closing_ = false;
     if (wasActive && Application && Application->MainForm != this) Application->ActivatePrevious(this);
 }
 
 bool TForm::event(QEvent* e) {
     switch (e->type()) {
         case QEvent::WindowActivate:
+            // A window manager may focus a disabled window (a click on the main window behind the
+            // options window): the activation goes on at once to the window that disabled it.
+            if (!isEnabled()) {
+                if (Application) Application->PassActivationOn(this);
+                break;
+            }
             if (Application) Application->NoteActivated(this);
             if (OnActivate) Application->Guard([&] { OnActivate(); });
             break;
         case QEvent::WindowDeactivate:
             if (OnDeactivate) Application->Guard([&] { OnDeactivate(); });
             break;
+        // Minimising and restoring show and hide a window only for the window system: the window stays
+        // visible to the game, and its show and hide handlers do not run.
         case QEvent::Show:
-            if (OnShow) Application->Guard([&] { OnShow(); });
+            if (OnShow && !e->spontaneous()) Application->Guard([&] { OnShow(); });
             break;
         case QEvent::Hide:
-            if (OnHide && !destroying_) Application->Guard([&] { OnHide(); });
+            if (OnHide && !destroying_ && !e->spontaneous()) Application->Guard([&] { OnHide(); });
             break;
         default:
             break;
@@ -119,6 +141,14 @@ bool TForm::event(QEvent* e) {
 }
 
 void TForm::closeEvent(QCloseEvent* e) {
+    // A dialog is left only through its buttons; a disabled window takes no request at all, and the
+    // window that disabled it comes forward instead.
+    const bool refused = !closing_ && (border_ == TBorder::Dialog || !isEnabled());
+    if (refused) {
+        e->ignore();
+        if (!isEnabled() && Application) Application->PassActivationOn(this);
+        return;
+    }
     if (OnClose) Application->Guard([&] { OnClose(); });
     e->accept();
     if (Application && Application->MainForm == this) Application->Terminate();
@@ -129,9 +159,15 @@ void TForm::TypeText(const QString& text) {
     for (QChar ch : text) Application->Guard([&] { OnKeyPress(ch); });
 }
 
+void TForm::TypeKey(const QKeyEvent& e) {
+    QString text = TypedText(e);
+    if (TranslateKey) text = TranslateKey(text, e.nativeScanCode());
+    TypeText(text);
+}
+
 void TForm::keyPressEvent(QKeyEvent* e) {
     // Without key preview the form sees the characters that no control took.
-    if (!KeyPreview) TypeText(e->text());
+    if (!KeyPreview) TypeKey(*e);
     QWidget::keyPressEvent(e);
 }
 
@@ -140,8 +176,7 @@ bool TForm::eventFilter(QObject* watched, QEvent* e) {
         auto* target = static_cast<QWidget*>(watched);
         // A key event travels from the focus widget up to its parents; the first delivery is the one.
         QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
-        if (target == first && target->window() == this && isEnabled())
-            TypeText(static_cast<QKeyEvent*>(e)->text());
+        if (target == first && target->window() == this && isEnabled()) TypeKey(*static_cast<QKeyEvent*>(e));
     }
     return QWidget::eventFilter(watched, e);
 }

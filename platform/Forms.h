@@ -26,10 +26,14 @@ public:
     void SetFontColor(const TColor& color);
     void CenterOnScreen();
 
+    // Shows the window, brought back from minimised, raised and activated.
     void Show();
     void Hide();
+    // Closes the window. A dialog is closed only this way: close requests from the window manager
+    // (a box, Alt+F4, a taskbar) are refused.
     void Close();
-    bool Active() const { return isActiveWindow(); }
+    // A disabled window never counts as active, even when a window manager focuses it.
+    bool Active() const { return isActiveWindow() && isEnabled(); }
     bool Showing() const { return isVisible(); }
 
     // Every typed character reaches OnKeyPress before the control that has the focus.
@@ -52,6 +56,11 @@ public:
 
     // Delivers typed text as the key handler receives it (used by the key events and by tests).
     void TypeText(const QString& text);
+    // Delivers a key press: the characters it types (none while Alt, Ctrl or Meta is held), as
+    // TranslateKey rewrites them, reach the key handler.
+    void TypeKey(const QKeyEvent& e);
+    // Rewrites what a key press types before the key handler sees it (typed text, the key's X keycode).
+    std::function<QString(const QString& text, quint32 nativeScanCode)> TranslateKey;
 
 protected:
     bool event(QEvent* e) override;
@@ -63,5 +72,7 @@ private:
     TBorder border_ = TBorder::Single;
     bool stayOnTop_ = false;
     bool destroying_ = false;
+    bool closing_ = false;   // inside Close()
     void ApplyFlags();
+    void DeclareFrame();
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Placements, eliminations, keys, turns, the computer players and the pop-ups.
+// Placements and their flash, eliminations, keys, turns and their highlight, the computer players, the
+// pop-ups and the panels of a new game.
 #include <gtest/gtest.h>
 
 #include "game/Random.h"
@@ -24,6 +25,19 @@ protected:
         cues.clear();
     }
     int CueCount(const std::string& cue) const { return static_cast<int>(std::count(cues.begin(), cues.end(), cue)); }
+    // Draws every occupied cell, so that the picture shows the board laid out by SetBoard.
+    void ShowDiscs() {
+        for (int x = 0; x < 12; ++x)
+            for (int y = 0; y < 12; ++y)
+                if (state.GetCell(x, y) != 0) main.DrawCell(x, y, false);
+    }
+    // The fill in the middle of a cell's disc, as "red,green,blue".
+    std::string DiscAt(TPoint cell) {
+        const TColor c = main.ImageMain->Pixel(Board::DiscLeft(cell.x) + 14, Board::DiscTop(cell.y) + 14);
+        return std::to_string(c.red()) + "," + std::to_string(c.green()) + "," + std::to_string(c.blue());
+    }
+    // Disc fills: the white flash disc, then players 1..4 (five bits a channel).
+    static constexpr const char* Disc[5] = {"255,255,255", "123,123,255", "255,123,123", "123,255,123", "255,255,0"};
     void Type(char c) {
         QChar key(c);
         main.FormKeyPress(&main, key);
@@ -435,4 +449,243 @@ TEST(Steering, OutOfTurnAComputerCursorStaysWhileItsCountdownsRun) {
     }
     EXPECT_EQ(game.Com().ThinkWait[3], 0);
 }
+
+TEST_F(Play, TurnedStonesFlashWhiteForOneTickThenTakeTheirOwnersColour) {
+    PlayOn(Rows({{2, "3..........2"}, {5, "..2221......"}, {8, "4..........."}, {10, ".43........."}}));
+    ShowDiscs();
+    const TPoint turned[3] = {{2, 5}, {3, 5}, {4, 5}};
+    state.Player(1).Cursor = {1, 5};
+    Type('s');
+    ASSERT_EQ(state.GetCell(1, 5), 1);
+    EXPECT_EQ(DiscAt({1, 5}), Disc[1]) << "the placed stone is drawn at once";
+    for (TPoint cell : turned) EXPECT_EQ(DiscAt(cell), Disc[2]) << "turned stones wait for the next tick";
+    EXPECT_EQ(state.FlipList().Count, 3);
+    EXPECT_FALSE(state.FlipList().Flashed);
+    EXPECT_TRUE(cues.empty());
+
+    game.Tick();
+    for (TPoint cell : turned) EXPECT_EQ(DiscAt(cell), Disc[0]) << "white on the first tick";
+    EXPECT_EQ(DiscAt({1, 5}), Disc[1]);
+    EXPECT_TRUE(state.FlipList().Flashed);
+    EXPECT_EQ(cues, (std::vector<std::string>{"open set.wav", "play set.wav"}));
+
+    // Player 3 captures while the flash shows: its stone joins the list and is never white.
+    state.Player(3).Cursor = {0, 10};
+    Type(';');
+    ASSERT_EQ(state.GetCell(1, 10), 3);
+    EXPECT_EQ(state.FlipList().Count, 4);
+    cues.clear();
+    game.Tick();
+    for (TPoint cell : turned) EXPECT_EQ(DiscAt(cell), Disc[1]) << "the owner's colour on the second tick";
+    EXPECT_EQ(DiscAt({1, 10}), Disc[3]) << "straight from the old colour to the new one";
+    EXPECT_EQ(state.FlipList().Count, 0);
+    EXPECT_FALSE(state.FlipList().Flashed);
+    EXPECT_TRUE(cues.empty()) << "only the white tick sounds";
+    game.Tick();
+    EXPECT_EQ(DiscAt({1, 10}), Disc[3]);
+    EXPECT_TRUE(cues.empty());
+}
+
+TEST_F(Play, TheTickThatEndsTheFlashOfTheLastCellEndsTheGame) {
+    std::vector<std::string> rows(12, std::string(12, '1'));
+    rows[0] = ".21111111111";
+    rows[11] = "234111111111";
+    PlayOn(rows);
+    state.Player(1).Cursor = {0, 0};
+    ASSERT_TRUE(main.PlaceStone(1));
+    ASSERT_EQ(state.TotalStones(), 144);
+    ASSERT_EQ(main.Panel_ShowScore1->Tag, 20);
+    game.Tick();
+    EXPECT_TRUE(game.InPhase(&TFormMain::PlayPhase)) << "the white tick does not end the game";
+    EXPECT_EQ(DiscAt({1, 0}), Disc[0]);
+    game.Tick();
+    EXPECT_TRUE(game.InPhase(&TFormMain::GameOverPhase));
+    EXPECT_EQ(DiscAt({1, 0}), Disc[1]);
+    EXPECT_EQ(state.FlipList().Count, 0);
+    EXPECT_EQ(main.Panel_ShowScore1->Tag, 18) << "the duties after the flash still run on that tick";
+    EXPECT_FALSE(main.Panel_Message->isVisibleTo(&main));
+    game.Tick();
+    EXPECT_TRUE(game.InPhase(&TFormMain::ResultsPhase));
+    EXPECT_TRUE(main.Panel_Message->isVisibleTo(&main));
+    EXPECT_EQ(main.Panel_Message->Caption().toStdString(), "そこまで！！");
+}
+
+TEST_F(Play, ASecondGameResetsThePanelsAndCountsItsStonesUpFromNothing) {
+    // A first game in which every player captures once: the panels show figures of their own.
+    PlayOn(Rows({{1, "..21........"}, {3, "..32........"}, {6, "..43........"}, {9, "..14........"}}));
+    const TPoint moves[5] = {{}, {1, 1}, {1, 3}, {1, 6}, {1, 9}};
+    for (int p = 1; p <= 4; ++p) {
+        state.Player(p).Cursor = moves[p];
+        ASSERT_TRUE(main.PlaceStone(p)) << p;
+    }
+    for (int p = 1; p <= 4; ++p) {
+        ASSERT_EQ(main.ScorePanel(p)->Caption().toStdString(), "1 両") << p;
+        ASSERT_EQ(main.BallPanel(p)->Caption().toStdString(), "3 坪") << p;
+    }
+    main.Button_QuitClick();
+    ASSERT_GT(game.RunUntilIdle(100), 0);
+
+    game.Start();
+    game.Tick();   // the start tick
+    for (int p = 1; p <= 4; ++p) {
+        EXPECT_EQ(main.ScorePanel(p)->Caption().toStdString(), "0 両") << p;
+        EXPECT_EQ(main.BallPanel(p)->Caption().toStdString(), "0 坪") << p;
+    }
+    // Each reveal counts its owner's panel up by one.
+    int revealed[5] = {};
+    for (int k = 0; k < 16; ++k) {
+        game.Tick();
+        ++revealed[state.GetCell(4 + k % 4, 4 + k / 4)];
+        for (int p = 1; p <= 4; ++p)
+            EXPECT_EQ(main.BallPanel(p)->Caption().toStdString(), std::to_string(revealed[p]) + " 坪")
+                << "reveal " << k + 1 << ", player " << p;
+    }
+    EXPECT_TRUE(game.InPhase(&TFormMain::PlayPhase));
+    for (int p = 1; p <= 4; ++p) EXPECT_EQ(revealed[p], state.Player(p).Stones) << p;
+}
+
+enum class Moment { NewGame, StartTick, Resume };
+
+struct HighlightCase {
+    const char* name;
+    bool realTime;
+    Moment moment;
+    int marked;   // the name panel shown in aqua; 0 for none
+};
+
+class Highlights : public Play, public ::testing::WithParamInterface<HighlightCase> {};
+
+TEST_P(Highlights, MarkThePlayerToMoveOnlyTurnByTurn) {
+    const HighlightCase& c = GetParam();
+    // Player 3 to move in a game played in the other mode, whose highlight the panels show; the
+    // mode is switched in the middle of it.
+    PlayOn(Rows({{5, ".1234......."}}), !c.realTime);
+    state.Turn = 3;
+    main.HighlightTurn(!c.realTime);
+    game.SetRealTime(c.realTime);
+    switch (c.moment) {
+        case Moment::NewGame: game.Start(); break;
+        case Moment::StartTick:
+            game.Start();
+            game.Tick();
+            ASSERT_TRUE(game.InPhase(&TFormMain::OpeningPhase));
+            break;
+        case Moment::Resume:
+            main.FormDeactivate();
+            main.ResumeGame();
+            EXPECT_FALSE(state.Paused);
+            break;
+    }
+    for (int p = 1; p <= 4; ++p) EXPECT_EQ(main.NamePanel(p)->Color(), p == c.marked ? clAqua : clGreen) << "player " << p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, Highlights,
+    ::testing::Values(HighlightCase{"turn by turn new game keeps the last player to move", false, Moment::NewGame, 3},
+                      HighlightCase{"turn by turn start tick marks player 1", false, Moment::StartTick, 1},
+                      HighlightCase{"turn by turn resume", false, Moment::Resume, 3},
+                      HighlightCase{"real time new game", true, Moment::NewGame, 0},
+                      HighlightCase{"real time start tick", true, Moment::StartTick, 0},
+                      HighlightCase{"real time resume", true, Moment::Resume, 0}),
+    [](const auto& info) { return CaseName(info.param.name); });
+
+TEST_F(Play, AComputersPlacementPassesTheTurnToABlockedPlayerWhoIsSkippedOnTheSameTick) {
+    // Player 1 takes the stone that player 2's only move needs; player 2 keeps a stone without a move.
+    PlayOn(Rows({{3, ".12........."}, {6, "...........2"}, {9, "..34........"}}), false);
+    TCom& com = *main.ComPlanner;
+    ASSERT_EQ(state.Turn, 1);
+    ASSERT_TRUE(com.HasTarget[2]);
+    ASSERT_EQ(com.Target[1], (TPoint{3, 3}));
+    game.SetSeat(1, 3);
+    com.ThinkWait[1] = 0;
+    com.StepWait[1] = 0;
+    state.Player(1).Cursor = {3, 3};
+    game.Tick();
+    ASSERT_EQ(state.GetCell(3, 3), 1) << "player 1 placed";
+    EXPECT_FALSE(com.HasTarget[2]) << "planned again after the placement";
+    EXPECT_EQ(main.Panel_ShowScore2->Caption().toStdString(), "採掘不可");
+    EXPECT_EQ(state.Turn, 3);
+    EXPECT_EQ(main.Panel_Player3->Color(), clAqua);
+    EXPECT_EQ(main.Panel_Player2->Color(), clGreen);
+    EXPECT_EQ(CueCount("play lost.wav"), 1);
+}
+
+TEST_F(Play, TheNextComputerSeatSteersOnTheSameTickForTheTargetPlannedAfterThePlacement) {
+    // Player 2 heads for (0, 3); player 1's placement takes that move away and leaves (7, 7).
+    PlayOn(Rows({{3, ".12........."}, {7, "........12.."}, {9, "..34........"}}), false);
+    TCom& com = *main.ComPlanner;
+    ASSERT_EQ(state.Turn, 1);
+    ASSERT_EQ(com.Target[1], (TPoint{3, 3}));
+    ASSERT_EQ(com.Target[2], (TPoint{0, 3}));
+    for (int seat : {1, 2}) {
+        game.SetSeat(seat, 3);
+        com.ThinkWait[seat] = 0;
+        com.StepWait[seat] = 0;
+    }
+    state.Player(1).Cursor = {3, 3};
+    state.Player(2).Cursor = {4, 5};
+    game.Tick();
+    ASSERT_EQ(state.GetCell(3, 3), 1) << "player 1 placed";
+    EXPECT_EQ(state.Turn, 2);
+    EXPECT_EQ(com.Target[2], (TPoint{7, 7}));
+    EXPECT_EQ(state.Player(2).Cursor, (TPoint{5, 5})) << "one step right, toward the new target";
+}
+
+// The first occupied cell hit by the generator's next draws of a column and then a row.
+TPoint NextOccupiedDraw(const std::vector<std::string>& rows) {
+    for (;;) {
+        const int x = Random(12);
+        const int y = Random(12);
+        if (rows[static_cast<size_t>(y)][static_cast<size_t>(x)] != '.') return {x, y};
+    }
+}
+
+struct TakenCase {
+    const char* name;
+    TPoint taken;
+};
+
+class TakenStones : public Play, public ::testing::WithParamInterface<TakenCase> {};
+
+TEST_P(TakenStones, TheMoverKeepsItsIncomeAndTheFlashEndsInTheNewOwnersColour) {
+    const TakenCase& c = GetParam();
+    // Player 1 at (1, 5) turns the three stones of player 2, its only ones.
+    PlayOn(Rows({{2, "3..........."}, {5, "..2221......"}, {8, "4..........."}}));
+    ShowDiscs();
+    state.Player(2).Money = 7;
+    const auto after = Rows({{2, "3..........."}, {5, ".11111......"}, {8, "4..........."}});
+    std::uint64_t seed = 1;
+    for (; seed < 10000; ++seed) {
+        RandSeed(seed);
+        if (NextOccupiedDraw(after) == c.taken) break;
+    }
+    ASSERT_LT(seed, 10000u);
+    RandSeed(seed);   // player 2's resettlement lands on the cell of this case
+    state.Player(1).Cursor = {1, 5};
+    ASSERT_TRUE(main.PlaceStone(1));
+    ASSERT_EQ(state.GetCell(c.taken.x, c.taken.y), 2);
+    EXPECT_EQ(CueCount("play lost.wav"), 1);
+    EXPECT_EQ(state.Player(1).Money, 4) << "the income of all three turned stones";
+    EXPECT_EQ(main.Panel_ShowScore1->Caption().toStdString(), "+4両");
+    EXPECT_EQ(state.Player(2).Money, 3);
+    EXPECT_EQ(main.Panel_ShowScore2->Caption().toStdString(), "1/2両");
+    EXPECT_EQ(state.Player(1).Stones, 4);
+    EXPECT_EQ(state.Player(2).Stones, 1);
+    EXPECT_EQ(DiscAt(c.taken), Disc[2]) << "the resettled cell is shown at once";
+    EXPECT_EQ(state.FlipList().Count, 3) << "a taken stone stays in the flip list";
+
+    game.Tick();
+    for (int x = 1; x <= 4; ++x)
+        EXPECT_EQ(DiscAt({x, 5}), x >= 2 ? Disc[0] : Disc[state.GetCell(x, 5)]) << "white tick, column " << x;
+    game.Tick();
+    for (int x = 1; x <= 4; ++x)
+        EXPECT_EQ(DiscAt({x, 5}), Disc[x == c.taken.x ? 2 : 1]) << "coloured tick, column " << x;
+    EXPECT_EQ(state.FlipList().Count, 0);
+    EXPECT_EQ(state.GetCell(c.taken.x, c.taken.y), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, TakenStones,
+                         ::testing::Values(TakenCase{"the stone just placed", {1, 5}},
+                                           TakenCase{"a stone just turned", {3, 5}}),
+                         [](const auto& info) { return CaseName(info.param.name); });
 }  // namespace

@@ -6,14 +6,13 @@
 #
 #   bench/peak_memory.sh [path/to/suzuboshi]     (default: ../build/suzuboshi next to this folder)
 #
-# Environment: SUZUBOSHI_BENCH_DISPLAY (default :97), SUZUBOSHI_BENCH_SECONDS (default 5).
+# Environment: SUZUBOSHI_BENCH_SECONDS (default 5). The virtual X server picks a free display itself.
 # Exit status: 0 under the 80 MiB target, 1 over it, 2 when nothing could be measured.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 binary="${1:-$here/../build/suzuboshi}"
 assets="$here/../assets"
-display="${SUZUBOSHI_BENCH_DISPLAY:-:97}"
 seconds="${SUZUBOSHI_BENCH_SECONDS:-5}"
 limit_mib=80
 # The options window: 492 x 255 client pixels, centred on the 1024 x 768 screen; its start button
@@ -29,10 +28,6 @@ binary="$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")"
 for tool in Xvfb xdotool xdpyinfo; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (packages xvfb, xdotool, x11-utils)" >&2; exit 2; }
 done
-if [ -e "/tmp/.X${display#:}-lock" ]; then
-    echo "display $display is in use; choose another with SUZUBOSHI_BENCH_DISPLAY" >&2
-    exit 2
-fi
 
 xvfb_pid="" game_pid="" pulse_pid=""
 log="$(mktemp -d)"
@@ -48,13 +43,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp >"$log/xvfb.log" 2>&1 &
+# Xvfb chooses a free display and writes its number once it accepts clients; -noreset keeps it from
+# resetting, and dropping a client that connects meanwhile, whenever its last client has gone.
+Xvfb -displayfd 3 -noreset -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$log/display" >"$log/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 50); do
-    xdpyinfo -display "$display" >/dev/null 2>&1 && break
+    [ -s "$log/display" ] && break
     sleep 0.1
 done
-xdpyinfo -display "$display" >/dev/null 2>&1 || { echo "Xvfb did not start on $display" >&2; cat "$log/xvfb.log" >&2; exit 2; }
+[ -s "$log/display" ] || { echo "Xvfb did not start" >&2; cat "$log/xvfb.log" >&2; exit 2; }
+display=":$(cat "$log/display")"
+xdpyinfo -display "$display" >/dev/null 2>&1 || { echo "Xvfb does not answer on $display" >&2; exit 2; }
 
 # A sound server, if none answers: without one the program reports the sound error in a box, which
 # changes little in memory but is not how the program is used.

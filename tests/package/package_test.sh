@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The Debian package, as a player gets it: build it, check its dependencies, install it, validate its
-# desktop entry and metainfo, start the installed game five times from its desktop entry's working
-# folder (timing the start-up), check that it plays with sound and no error box, and remove it again,
+# The Debian package, as a player gets it: build it, have lintian check it and its debug symbol
+# package, check its dependencies and that the program is stripped with its symbols in -dbgsym, install
+# both, validate the desktop entry and the metainfo, start the installed game five times (four from its
+# desktop entry, once as /usr/games/suzuboshi; timing the start-up), check that it plays with sound and
+# no error box and that its windows carry the desktop entry's StartupWMClass, and remove it again,
 # leaving no file behind. Needs root, since it installs into the machine.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 [ "$(id -u)" -eq 0 ] || { echo "package test skipped: it installs into the machine and needs root"; exit 77; }
 
-id=org.suzuboshi.Suzuboshi
+id=invalid.suzuboshi.Suzuboshi
 work=$(mktemp -d)
 pids=()
 installed=0
-purge() { DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq --purge suzuboshi > "$work/remove.log" 2>&1; }
+purge() { DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq --purge suzuboshi suzuboshi-dbgsym > "$work/remove.log" 2>&1; }
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
@@ -25,6 +27,34 @@ fail() { echo "FAILED: $*"; exit 1; }
 
 (cd "$build" && cpack -G DEB -B "$work/pkg" > "$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack"; }
 deb=$(ls "$work"/pkg/*.deb)
+dbgsym=$(ls "$work"/pkg/suzuboshi-dbgsym_*.ddeb) || fail "no debug symbol package beside $deb"
+
+# Debian's own checker: no error and no warning. An override shipped in the package must say why.
+# lintian ends with 2 when it finds such a tag and with another status when it cannot check at all.
+checked=0
+lintian --fail-on error,warning --display-level '>=info' "$deb" "$dbgsym" > "$work/lintian.log" 2>&1 || checked=$?
+grep -v '^running with root privileges' "$work/lintian.log" || true
+if [ "$checked" -ne 0 ] || grep -q '^[EW]: ' "$work/lintian.log"; then fail "lintian: errors or warnings (status $checked)"; fi
+echo "lintian: no errors and no warnings"
+mkdir "$work/deb" "$work/dbgsym"
+dpkg-deb -x "$deb" "$work/deb"
+dpkg-deb -x "$dbgsym" "$work/dbgsym"
+overrides=$work/deb/usr/share/lintian/overrides/suzuboshi
+if [ -e "$overrides" ]; then
+    awk '/^#/ {why = 1; next} /^[[:space:]]*$/ {why = 0; next} !why {print "override without a reason: " $0; bad = 1}
+         END {exit bad}' "$overrides" || fail "lintian overrides without a comment"
+fi
+
+# The program is stripped; its symbols are in the -dbgsym package under its build ID.
+program=$work/deb/usr/libexec/suzuboshi/suzuboshi
+kind=$(file -b "$program")
+[[ $kind == *", stripped"* ]] || fail "the program in the package is not stripped: $kind"
+build_id=$(readelf -n "$program" | sed -n 's/.*Build ID: \([0-9a-f]*\).*/\1/p')
+[ -n "$build_id" ] || fail "the program has no build ID"
+[ "$(dpkg-deb -f "$dbgsym" Build-Ids)" = "$build_id" ] || fail "the debug symbol package is for another build"
+symbols=$work/dbgsym/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
+[ -f "$symbols" ] || fail "no debug symbols at ${symbols#"$work"/dbgsym}"
+[[ $(readelf -S "$symbols" 2>/dev/null) == *.debug_info* ]] || fail "the debug symbol file holds no debug information"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for need in libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libsndfile1 qt6-qpa-plugins fonts-ipafont-gothic libpulse0; do
@@ -32,23 +62,36 @@ for need in libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libsndfile1 
 done
 
 # A package left from an earlier build of the same version would not be replaced.
-if dpkg -s suzuboshi > /dev/null 2>&1; then purge || fail "removing an earlier package"; fi
+if dpkg -s suzuboshi > /dev/null 2>&1 || dpkg -s suzuboshi-dbgsym > /dev/null 2>&1; then
+    purge || fail "removing an earlier package"
+fi
 installed=1
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" > "$work/install.log" 2>&1 || { cat "$work/install.log"; fail "install"; }
-dpkg -L suzuboshi > "$work/files"
+# apt takes only .deb files; the debug symbols go in with dpkg, which also checks the dependency.
+dpkg -i "$dbgsym" >> "$work/install.log" 2>&1 || { cat "$work/install.log"; fail "installing the debug symbols"; }
+dpkg --verify suzuboshi suzuboshi-dbgsym || fail "the installed files differ from the packages' md5sums"
+dpkg -L suzuboshi suzuboshi-dbgsym > "$work/files"
 desktop=/usr/share/applications/$id.desktop
 desktop-file-validate "$desktop" || fail "desktop entry"
 appstreamcli validate --no-net "/usr/share/metainfo/$id.metainfo.xml" || fail "metainfo"
-for f in /usr/bin/suzuboshi /usr/share/suzuboshi/set.wav /usr/share/suzuboshi/lost.wav /usr/share/suzuboshi/cong.wav \
-         /usr/share/icons/hicolor/32x32/apps/$id.png /usr/share/icons/hicolor/256x256/apps/$id.png; do
+for f in /usr/games/suzuboshi /usr/share/suzuboshi/set.wav /usr/share/suzuboshi/lost.wav /usr/share/suzuboshi/cong.wav \
+         /usr/share/icons/hicolor/32x32/apps/$id.png /usr/share/icons/hicolor/256x256/apps/$id.png \
+         /usr/share/doc/suzuboshi/copyright /usr/share/doc/suzuboshi/changelog.gz /usr/share/man/man6/suzuboshi.6.gz \
+         "${symbols#"$work"/dbgsym}"; do
     [ -e "$f" ] || fail "$f is not installed"
 done
+[ ! -e /usr/bin/suzuboshi ] || fail "the command is in /usr/bin; a game's belongs in /usr/games"
+# The manual page is the game's and names the installed folders.
+manual=$(MANWIDTH=80 man -P cat 6 suzuboshi 2>&1) || fail "man 6 suzuboshi: $manual"
+for text in /usr/games/suzuboshi /usr/share/suzuboshi/set.wav; do
+    [[ $manual == *"$text"* ]] || fail "the manual page does not name $text"
+done
 
-# A desktop of our own: an X server and a sound server with a silent sink.
-n=71
-while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
-export DISPLAY=:$n
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
+# A desktop of our own: an X server and a sound server with a silent sink. Xvfb picks a free display
+# itself and writes its number once it accepts clients. It must not reset when its last client goes:
+# between two starts of the game none is left, and a start that connected during the reset would be
+# dropped ("could not connect to display").
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
 pids+=($!)
 mkdir -p "$work/pulse"
 XDG_RUNTIME_DIR="$work/pulse" HOME="$work/pulse" pulseaudio --daemonize=no -n --exit-idle-time=-1 --use-pid-file=no \
@@ -56,19 +99,25 @@ XDG_RUNTIME_DIR="$work/pulse" HOME="$work/pulse" pulseaudio --daemonize=no -n --
     "--load=module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native" > "$work/pulse.log" 2>&1 &
 pids+=($!)
 export PULSE_SERVER=unix:$work/pulse/native
-for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] && [ -e "$work/pulse/native" ] && break; sleep 0.05; done
+for _ in $(seq 100); do [ -s "$work/display" ] && [ -e "$work/pulse/native" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
 
 windows() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 folder=$(sed -n 's/^Path=//p' "$desktop")
 [ -n "$exec_line" ] && [ -n "$folder" ] || fail "the desktop entry names no command or folder"
+[ "$exec_line" = /usr/games/suzuboshi ] || fail "the desktop entry starts $exec_line, not /usr/games/suzuboshi"
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+[ -n "$wm_class" ] || fail "the desktop entry names no StartupWMClass"
 
 times=()
 for run in 1 2 3 4 5; do
     cd /tmp   # another current folder: the desktop entry's working folder is what counts
     start=$(date +%s%N)
     if [ "$run" -eq 5 ]; then
-        suzuboshi > "$work/game.log" 2>&1 &   # the command on the path, from a terminal
+        /usr/games/suzuboshi > "$work/game.log" 2>&1 &   # the command, from a terminal
     else
         (cd "$folder" && exec $exec_line) > "$work/game.log" 2>&1 &
     fi
@@ -80,6 +129,13 @@ for run in 1 2 3 4 5; do
     done
     [ -n "$up" ] || { cat "$work/game.log"; fail "run $run: the options window did not come up"; }
     times+=($(((up - start) / 1000000)))
+    if [ "$run" -eq 1 ]; then
+        # Docks match a window to its launcher by the class in WM_CLASS (its second string).
+        for window in $(windows '鈴星鉱おぷしょん') $(windows '鈴星鉱(休戦中)'); do
+            class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS([A-Z_]*) = "[^"]*", "\([^"]*\)"$/\1/p')
+            [ "$class" = "$wm_class" ] || fail "a window of class '$class', the desktop entry says '$wm_class'"
+        done
+    fi
     if [ "$run" -eq 1 ] || [ "$run" -eq 5 ]; then
         # Start a game: the opening plays its cues; a sound error would show a box and a truce.
         sleep 0.3
@@ -104,7 +160,7 @@ for run in 1 2 3 4 5; do
     kill "$game"
     wait "$game" 2>/dev/null || true
 done
-sorted=($(printf '%s\n' "${times[@]}" | sort -n))
+mapfile -t sorted < <(printf '%s\n' "${times[@]}" | sort -n)
 echo "start-up to the options window, five runs (ms): ${times[*]}; median ${sorted[2]}"
 
 purge || { cat "$work/remove.log"; fail "remove"; }
@@ -115,6 +171,6 @@ while read -r f; do
     echo "left behind: $f"
     left=1
 done < "$work/files"
-for d in /usr/share/suzuboshi /usr/libexec/suzuboshi; do [ ! -e "$d" ] || { echo "left behind: $d"; left=1; }; done
+for d in /usr/share/suzuboshi /usr/libexec/suzuboshi /usr/share/doc/suzuboshi; do [ ! -e "$d" ] || { echo "left behind: $d"; left=1; }; done
 [ "$left" -eq 0 ] || fail "files left after removal"
 echo "package installs, starts with sound, and removes cleanly"

@@ -7,6 +7,7 @@
 #include "forms/Help.h"
 #include "forms/Option.h"
 #include "forms/Result.h"
+#include "main/ControllerLink.h"
 #include "main/Main.h"
 #include "platform/Application.h"
 #include "platform/Fonts.h"
@@ -32,5 +33,7 @@ int main(int argc, char** argv) {
     Application->CreateForm(FormOption);
     Application->CreateForm(FormResult);
     Application->CreateForm(FormHelp);
+    // Game controllers, where the machine lets us read them; without them the game is the same.
+    const auto controllers = TControllerLink::ForProgram(*FormMain);
     return Application->Run();
 }

@@ -105,6 +105,8 @@ public:
     // A person's command for a seat, from its keys or any other input device: it ends a truce, and acts
     // only in play, only for a person's seat and, turn by turn, only on that seat's turn.
     void SeatCommand(int player, std::int32_t cmd);
+    // A game controller's command for a seat: a seat command, when the main window is enabled and active.
+    void ControllerCommand(int player, std::int32_t cmd);
     void Command(int player, std::int32_t cmd);
     void AdvanceTurn();
     void SkipBlockedTurns();

@@ -7,7 +7,7 @@ SUZUBOSHI_RUN_PACKAGES=(g++ make cmake ninja-build pkg-config qt6-base-dev qt6-m
     libsndfile1-dev libxcb1-dev libsdl2-dev fonts-ipafont-gothic)
 # Packages the tests add: test frameworks, a virtual X server, a key typist, a sound server.
 SUZUBOSHI_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils pulseaudio
-    pulseaudio-utils desktop-file-utils appstream dpkg-dev file)
+    pulseaudio-utils desktop-file-utils appstream dpkg-dev file lintian)
 
 suzuboshi_missing_packages() {
     local pkg missing=()

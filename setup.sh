@@ -5,8 +5,9 @@
 # Packages to build and run the game.
 SUZUBOSHI_RUN_PACKAGES=(g++ make cmake ninja-build pkg-config qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins
     libsndfile1-dev libxcb1-dev libsdl2-dev fonts-ipafont-gothic)
-# Packages the tests add: test frameworks, a virtual X server, a key typist, a sound server.
-SUZUBOSHI_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils pulseaudio
+# Packages the tests add: test frameworks, a virtual X server with a window manager, a key typist, a
+# sound server.
+SUZUBOSHI_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-xkb-utils openbox pulseaudio
     pulseaudio-utils desktop-file-utils appstream dpkg-dev file lintian)
 
 suzuboshi_missing_packages() {

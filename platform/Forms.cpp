@@ -160,7 +160,8 @@ void TForm::TypeText(const QString& text) {
 }
 
 void TForm::TypeKey(const QKeyEvent& e) {
-    QString text = TypedText(e);
+    if (IsShortcut(e)) return;
+    QString text = e.text();
     if (TranslateKey) text = TranslateKey(text, e.nativeScanCode());
     TypeText(text);
 }

@@ -6,9 +6,8 @@
 #include <array>
 #include <utility>
 
-QString TypedText(const QKeyEvent& e) {
-    if (e.modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) return {};
-    return e.text();
+bool IsShortcut(const QKeyEvent& e) {
+    return (e.modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) != 0;
 }
 
 QChar DesignedKeyAt(quint32 nativeScanCode) {

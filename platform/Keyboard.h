@@ -7,9 +7,9 @@
 
 class QKeyEvent;
 
-// The characters a key press types. A press with Alt, Ctrl or Meta (Super) held is a shortcut and types
-// nothing; Shift, Caps Lock and AltGr are part of typing.
-QString TypedText(const QKeyEvent& e);
+// A press with Alt, Ctrl or Meta (Super) held is a shortcut: it types nothing. Shift, Caps Lock and
+// AltGr are part of typing.
+bool IsShortcut(const QKeyEvent& e);
 
 // The character that the key at this position types, without Shift, on the game's own layout, from
 // the key's X keycode: the main block's digits, letters and punctuation, and the keypad's digit keys

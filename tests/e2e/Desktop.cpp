@@ -9,32 +9,39 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <sndfile.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 
 TDesktop* Desktop = nullptr;
 
-namespace {
-bool DisplayFree(int n) {
-    return !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) &&
-           !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n));
-}
-}  // namespace
-
 bool TDesktop::Start(QString& error) {
-    int n = 91;
-    while (n < 140 && !DisplayFree(n)) ++n;
-    display_ = QStringLiteral(":%1").arg(n);
+    // The X server picks a free display itself and tells its number; it never resets when its last
+    // client leaves, so a game started between two others always finds it.
     x_ = std::make_unique<QProcess>();
-    x_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    x_->start(QStringLiteral("Xvfb"), {display_, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("2560x1600x24"),
-                                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    x_->setProcessChannelMode(QProcess::SeparateChannels);
+    x_->setStandardErrorFile(QProcess::nullDevice());
+    x_->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                       QStringLiteral("0"), QStringLiteral("2560x1600x24"), QStringLiteral("-nolisten"),
+                                       QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!x_->waitForStarted(5000)) {
         error = QStringLiteral("Xvfb did not start");
         return false;
     }
-    if (!WaitFor([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); }, 10000)) {
-        error = QStringLiteral("Xvfb did not open its display");
+    QByteArray number;
+    const bool told = WaitFor(
+        [&] {
+            x_->waitForReadyRead(20);
+            number += x_->readAllStandardOutput();
+            return number.contains('\n');
+        },
+        10000);
+    if (!told) {
+        error = QStringLiteral("Xvfb did not open a display");
         return false;
     }
+    display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
     qputenv("DISPLAY", display_.toUtf8());
 
     // A sound server of our own with one silent sink, reachable through its own socket.
@@ -58,12 +65,31 @@ bool TDesktop::Start(QString& error) {
         return false;
     }
     qputenv("PULSE_SERVER", (QStringLiteral("unix:") + socket).toUtf8());
-    return true;
+    return StartWindowManager(error);
+}
+
+bool TDesktop::StartWindowManager(QString& error) {
+    if (wm_.isEmpty()) return true;
+    windowManager_ = std::make_unique<QProcess>();
+    windowManager_->setProcessChannelMode(QProcess::MergedChannels);
+    windowManager_->setStandardOutputFile(runtimeDir_ + QStringLiteral("/wm.log"));
+    QStringList args;
+    if (wm_ == QLatin1String("openbox")) args = {QStringLiteral("--sm-disable")};
+    windowManager_->start(wm_, args);
+    // A window manager announces itself on the root window once it manages the screen.
+    const bool up = windowManager_->waitForStarted(5000) && WaitFor(
+        [] {
+            return Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                .contains(QLatin1String("window id"));
+        },
+        10000);
+    if (!up) error = wm_ + QStringLiteral(" did not start");
+    return up;
 }
 
 void TDesktop::Stop() {
     StopRecording();
-    for (auto* p : {pulse_.get(), x_.get()})
+    for (auto* p : {windowManager_.get(), pulse_.get(), x_.get()})
         if (p && p->state() != QProcess::NotRunning) {
             p->terminate();
             if (!p->waitForFinished(3000)) p->kill(), p->waitForFinished(3000);
@@ -95,15 +121,17 @@ std::vector<QString> TDesktop::FindWindows(const QString& title) {
 }
 
 QRect TDesktop::Geometry(const QString& window) {
-    const QString out = Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    // xwininfo tells where the window's inside stands on the screen, also when a window manager has
+    // put it into a frame (xdotool counts the frame's offset twice there).
+    const QString out = Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
     int x = 0, y = 0, w = 0, h = 0;
     for (const QString& line : out.split(QLatin1Char('\n'))) {
-        const auto kv = line.split(QLatin1Char('='));
-        if (kv.size() != 2) continue;
-        if (kv[0] == QLatin1String("X")) x = kv[1].toInt();
-        if (kv[0] == QLatin1String("Y")) y = kv[1].toInt();
-        if (kv[0] == QLatin1String("WIDTH")) w = kv[1].toInt();
-        if (kv[0] == QLatin1String("HEIGHT")) h = kv[1].toInt();
+        const QString key = line.section(QLatin1Char(':'), 0, 0).trimmed();
+        const int value = line.section(QLatin1Char(':'), 1).trimmed().toInt();
+        if (key == QLatin1String("Absolute upper-left X")) x = value;
+        if (key == QLatin1String("Absolute upper-left Y")) y = value;
+        if (key == QLatin1String("Width")) w = value;
+        if (key == QLatin1String("Height")) h = value;
     }
     return QRect(x, y, w, h);
 }
@@ -122,6 +150,39 @@ void TDesktop::Type(const QString& text) {
 }
 
 void TDesktop::Key(const QString& keysym) { Run(QStringLiteral("xdotool"), {QStringLiteral("key"), keysym}); }
+
+void TDesktop::RequestClose(const QString& window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) return;
+    xcb_connection_t* c = x11->connection();
+    auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return a;
+    };
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window.toUInt();
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+}
+
+void TDesktop::Minimize(const QString& window) { Run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), window}); }
+
+bool TDesktop::Viewable(const QString& window) {
+    return Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}).contains(QLatin1String("IsViewable"));
+}
+
+QString TDesktop::MotifHints(const QString& window) {
+    const QString out = Run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_MOTIF_WM_HINTS")});
+    return out.section(QLatin1Char('='), 1).trimmed();
+}
 
 bool TDesktop::WaitFor(const std::function<bool()>& condition, int timeoutMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -182,7 +243,11 @@ TGame::~TGame() {
     }
 }
 
-bool TGame::Running() const { return process_->state() == QProcess::Running; }
+bool TGame::Running() const {
+    // The test runs no event loop: the process's end is noticed only when asked for.
+    process_->waitForFinished(0);
+    return process_->state() == QProcess::Running;
+}
 
 QString TGame::Output() const { return QString::fromUtf8(process_->readAll()); }
 
@@ -205,8 +270,19 @@ bool TGame::Started(QString& error) {
         error = QStringLiteral("the windows did not come up: ") + Output();
         return false;
     }
-    MainRect = TDesktop::Geometry(MainWindow);
-    OptionRect = TDesktop::Geometry(OptionWindow);
+    // A window manager frames and places the windows after they appear: wait until they stand still.
+    QRect lastMain, lastOptions;
+    TDesktop::WaitFor(
+        [&] {
+            MainRect = TDesktop::Geometry(MainWindow);
+            OptionRect = TDesktop::Geometry(OptionWindow);
+            const bool still = MainRect == lastMain && OptionRect == lastOptions;
+            lastMain = MainRect;
+            lastOptions = OptionRect;
+            TDesktop::Sleep(100);
+            return still;
+        },
+        5000);
     TDesktop::Sleep(300);   // first paint
     return true;
 }

@@ -15,9 +15,12 @@
 
 class TDesktop {
 public:
-    // Starts the X server (and the sound server) and sets DISPLAY and PULSE_SERVER for everything started
-    // after it.
+    // Starts the X server, the sound server and, when one is named, a window manager, and sets DISPLAY
+    // and PULSE_SERVER for everything started after it.
     bool Start(QString& error);
+    // The window manager to run ("openbox"), or none: a bare X server.
+    void SetWindowManager(const QString& program) { wm_ = program; }
+    const QString& WindowManager() const { return wm_; }
     void Stop();
     const QString& Display() const { return display_; }
 
@@ -31,6 +34,13 @@ public:
     static void Click(int x, int y);
     static void Type(const QString& text);   // typed characters, one at a time
     static void Key(const QString& keysym);
+    // Asks a window to close, as a title bar's close box or Alt+F4 does (WM_DELETE_WINDOW).
+    static void RequestClose(const QString& window);
+    static void Minimize(const QString& window);
+    // Whether the window is mapped: false once minimised or hidden.
+    static bool Viewable(const QString& window);
+    // The Motif hints a window declares, as xprop prints them ("0x3, 0x2c, 0x3a, 0x0, 0x0").
+    static QString MotifHints(const QString& window);
 
     // Waits until the condition holds, polling every 20 ms; false after the time-out.
     static bool WaitFor(const std::function<bool()>& condition, int timeoutMs);
@@ -44,7 +54,10 @@ public:
     static double Peak(const QString& file);
 
 private:
+    bool StartWindowManager(QString& error);
     QString display_;
+    QString wm_;
+    std::unique_ptr<QProcess> windowManager_;
     QString runtimeDir_;
     std::unique_ptr<QProcess> x_;
     std::unique_ptr<QProcess> pulse_;

@@ -10,50 +10,13 @@
 #include <QTemporaryDir>
 
 #include "Desktop.h"
+#include "GameScreen.h"
 #include "game/Game.h"
 #include "platform/Fonts.h"
 
 namespace {
+using namespace Screen;
 const QString Assets = QStringLiteral(SUZUBOSHI_ASSETS_DIR);
-const QColor Lime(0, 255, 0), Green(0, 128, 0);
-const QColor DiscFill[5] = {{255, 255, 255}, {123, 123, 255}, {255, 123, 123}, {123, 255, 123}, {255, 255, 0}};
-const QColor Cursor[5] = {{}, {127, 127, 255}, {255, 127, 127}, {127, 255, 127}, {255, 255, 0}};
-
-QColor Pixel(const QImage& shot, const QRect& window, int x, int y) {
-    return QColor(shot.pixel(window.x() + x, window.y() + y));
-}
-
-// The owner shown on a cell, read from its disc's centre: 0 for none, -1 for anything else.
-int ShownOwner(const QImage& shot, const QRect& main, int x, int y) {
-    const QColor c = Pixel(shot, main, 132 + 31 * x + 14, 40 + 31 * y + 14);
-    for (int p = 1; p <= 4; ++p)
-        if (c == DiscFill[p]) return p;
-    return c == Green ? 0 : -1;
-}
-
-// Click on an item of a radio group of the options window.
-void ClickItem(const QRect& options, int groupLeft, int groupTop, int groupWidth, int columns, int rows, int item) {
-    const int top = QFontMetrics(UiFont(12)).height() - 1;
-    const int rowHeight = (41 - top - 2) / rows;
-    const int columnWidth = (groupWidth - 16) / columns;
-    const int column = item / rows, row = item % rows;
-    TDesktop::Click(options.x() + groupLeft + 8 + column * columnWidth + 30,
-                    options.y() + groupTop + top + row * rowHeight + rowHeight / 2);
-}
-
-void ClickStart(const TGame& game) { TDesktop::Click(game.OptionRect.x() + 60, game.OptionRect.y() + 176); }
-
-// Error boxes carry the program's title, like the main window outside a truce.
-std::vector<QString> ErrorBoxes(const TGame& game) {
-    std::vector<QString> found;
-    for (const QString& w : TDesktop::FindWindows(QStringLiteral("鈴星鉱")))
-        if (w != game.MainWindow) found.push_back(w);
-    return found;
-}
-
-bool MainTitleIs(const TGame& game, const char* title) {
-    return TDesktop::WaitFor([&] { return TDesktop::Title(game.MainWindow) == QString::fromUtf8(title); }, 5000);
-}
 
 TEST(GameWindow, StartDealsTheCentreAndTheTruceFollowsTheOptionsWindow) {
     TGame game(Assets);
@@ -62,8 +25,15 @@ TEST(GameWindow, StartDealsTheCentreAndTheTruceFollowsTheOptionsWindow) {
     EXPECT_EQ(game.MainRect.size(), QSize(632, 453));
     EXPECT_EQ(game.OptionRect.size(), QSize(492, 255));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_EQ(game.MainRect.topLeft(), QPoint((screen.width() - 632) / 2, (screen.height() - 453) / 2))
-        << "centred on the screen";
+    const QPoint centred((screen.width() - 632) / 2, (screen.height() - 453) / 2);
+    if (Desktop->WindowManager().isEmpty()) {
+        EXPECT_EQ(game.MainRect.topLeft(), centred) << "centred on the screen";
+    } else {
+        // The window manager's frame stands at the centred place, and the window inside it.
+        const QPoint inside = game.MainRect.topLeft() - centred;
+        EXPECT_TRUE(inside.x() >= 0 && inside.x() <= 16 && inside.y() >= 0 && inside.y() <= 48)
+            << "centred on the screen, frame included: " << inside.x() << "," << inside.y();
+    }
 
     QImage shot = TDesktop::Screenshot();
     // The grid stands where it belongs, wherever the options window does not cover it.
@@ -162,7 +132,7 @@ TEST(GameWindow, FourComputerSeatsPlayToTheResultsWithSound) {
     TGame game(Assets);
     QString error;
     ASSERT_TRUE(game.Started(error)) << error.toStdString();
-    for (int seat = 0; seat < 4; ++seat) ClickItem(game.OptionRect, 200, 8 + 48 * seat, 225, 2, 2, 3);
+    for (int seat = 1; seat <= 4; ++seat) ClickSeat(game.OptionRect, seat, 3);
     TDesktop::Sleep(200);
     QTemporaryDir dir;
     const QString opening = dir.filePath(QStringLiteral("opening.wav")), end = dir.filePath(QStringLiteral("end.wav"));
@@ -199,7 +169,7 @@ TEST(GameWindow, WithoutSoundFilesOneBoxIsShownAndTheGameGoesOn) {
     TGame game(empty.path());
     QString error;
     ASSERT_TRUE(game.Started(error)) << error.toStdString();
-    for (int seat = 0; seat < 4; ++seat) ClickItem(game.OptionRect, 200, 8 + 48 * seat, 225, 2, 2, 3);
+    for (int seat = 1; seat <= 4; ++seat) ClickSeat(game.OptionRect, seat, 3);
     TDesktop::Sleep(200);
     ClickStart(game);
     auto boxes = [&] { return ErrorBoxes(game); };
@@ -239,6 +209,18 @@ TEST(GameWindow, AtTwiceTheDensityTheBoardIsDrawnSharp) {
     QString error;
     ASSERT_TRUE(game.Started(error)) << error.toStdString();
     ASSERT_EQ(game.MainRect.size(), QSize(1264, 906));
+    {
+        // The seat groups' frames at the higher density: the top line through the caption's middle,
+        // nothing across the items.
+        const QImage options = TDesktop::Screenshot();
+        const int captionHeight = QFontMetrics(UiFont(12)).height();
+        for (int seat = 1; seat <= 4; ++seat) {
+            const std::vector<int> lines = FrameLines(options, game.OptionRect, QRect(200, 8 + 48 * (seat - 1), 225, 41), 2);
+            ASSERT_FALSE(lines.empty()) << "seat " << seat;
+            EXPECT_NEAR(lines.front(), 2 * TRadioGroup::FrameTop(captionHeight), 1) << "seat " << seat;
+            for (int y : lines) EXPECT_TRUE(y < 2 * captionHeight || y >= 2 * 41 - 4) << "seat " << seat << ": line at " << y;
+        }
+    }
     TDesktop::Click(game.OptionRect.x() + 2 * 60, game.OptionRect.y() + 2 * 176);
     ASSERT_TRUE(MainTitleIs(game, "鈴星鉱"));
     TDesktop::Sleep(1300);   // the opening is over and the banner gone

@@ -182,6 +182,22 @@ TEST_F(Windows, OnlyTheTopWindowOfTheChainIsEnabled) {
 }
 
 TEST_F(Windows, OptionsAndHelpCarryTheirComponents) {
+TEST_F(Windows, CloseRequestsReachNoDialogAndNoDisabledWindow) {
+    TFormOption& o = *FormOption;
+    o.Show();
+    o.ButtonHelp->click();
+    // A box, Alt+F4 or a taskbar asks the window to close: refused.
+    EXPECT_FALSE(FormHelp->close());
+    EXPECT_FALSE(o.close());
+    EXPECT_FALSE(main.close()) << "the main window is disabled behind the options window";
+    EXPECT_TRUE(FormHelp->isVisible());
+    EXPECT_TRUE(o.isVisible());
+    // The windows' own buttons still close them.
+    FormHelp->Button_OK->click();
+    EXPECT_FALSE(FormHelp->isVisible());
+    EXPECT_TRUE(o.isEnabled());
+}
+
     TFormOption& o = *FormOption;
     EXPECT_EQ(o.Caption(), "鈴星鉱おぷしょん");
     EXPECT_EQ(o.size(), QSize(492, 255));

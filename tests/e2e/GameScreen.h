@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The game's windows as a player sees them: colours read from screenshots, clicks on the options
+// window's buttons and items, and the captions that tell a truce.
+#include <QColor>
+#include <QFontMetrics>
+#include <QImage>
+#include <QRect>
+#include <vector>
+
+#include "Desktop.h"
+#include "platform/Controls.h"
+#include "platform/Fonts.h"
+
+namespace Screen {
+inline const QColor Lime(0, 255, 0), Green(0, 128, 0), Aqua(0, 255, 255);
+inline const QColor DiscFill[5] = {{255, 255, 255}, {123, 123, 255}, {255, 123, 123}, {123, 255, 123}, {255, 255, 0}};
+inline const QColor Cursor[5] = {{}, {127, 127, 255}, {255, 127, 127}, {127, 255, 127}, {255, 255, 0}};
+
+inline QColor Pixel(const QImage& shot, const QRect& window, int x, int y) {
+    return QColor(shot.pixel(window.x() + x, window.y() + y));
+}
+
+// The owner shown on a cell, read from its disc's centre: 0 for none, -1 for anything else.
+inline int ShownOwner(const QImage& shot, const QRect& main, int x, int y) {
+    const QColor c = Pixel(shot, main, 132 + 31 * x + 14, 40 + 31 * y + 14);
+    for (int p = 1; p <= 4; ++p)
+        if (c == DiscFill[p]) return p;
+    return c == Green ? 0 : -1;
+}
+
+// The player whose cursor frames a cell (its top-left corner pixel), 0 for none.
+inline int CursorOn(const QImage& shot, const QRect& main, int x, int y) {
+    const QColor c = Pixel(shot, main, 131 + 31 * x, 39 + 31 * y);
+    for (int p = 1; p <= 4; ++p)
+        if (c == Cursor[p]) return p;
+    return 0;
+}
+
+// Where an item of a radio group of the options window lies, in the window's client coordinates.
+inline QRect ItemRect(int groupLeft, int groupTop, int groupWidth, int columns, int count, int item) {
+    const int captionHeight = QFontMetrics(UiFont(12)).height();
+    return TRadioGroup::ItemGeometry(QSize(groupWidth, 41), captionHeight, count, columns, item)
+        .translated(groupLeft, groupTop);
+}
+
+// Click on an item of a seat's radio group: 0 a person, 1..3 the computer levels.
+inline void ClickSeat(const QRect& options, int seat, int item) {
+    const QRect r = ItemRect(200, 8 + 48 * (seat - 1), 225, 2, 4, item);
+    TDesktop::Click(options.x() + r.left() + 20, options.y() + r.center().y());
+}
+
+// Rows of a radio group (in device pixels from its top) where the frame's shadow line runs across
+// most of its width; `scale` device pixels make one pixel of the window.
+inline std::vector<int> FrameLines(const QImage& shot, const QRect& window, const QRect& group, int scale) {
+    const QColor shadow(160, 160, 160);
+    std::vector<int> lines;
+    const int width = scale * group.width();
+    for (int y = 0; y < scale * group.height(); ++y) {
+        int run = 0;
+        for (int x = 2 * scale; x < width - 2 * scale; ++x)
+            run += QColor(shot.pixel(window.x() + scale * group.x() + x, window.y() + scale * group.y() + y)) == shadow;
+        if (run > width / 2) lines.push_back(y);
+    }
+    return lines;
+}
+
+// Buttons of the options window, by their centres.
+inline void ClickStart(const TGame& game) { TDesktop::Click(game.OptionRect.x() + 60, game.OptionRect.y() + 176); }
+inline void ClickResume(const TGame& game) { TDesktop::Click(game.OptionRect.x() + 144, game.OptionRect.y() + 176); }
+inline void ClickHelp(const TGame& game) { TDesktop::Click(game.OptionRect.x() + 68, game.OptionRect.y() + 220); }
+// "おぷしょん" on the main window.
+inline void ClickOptions(const TGame& game) {
+    TDesktop::Click(game.MainRect.x() + 8 + 8 + 48, game.MainRect.y() + 144 + 16 + 20);
+}
+
+// Error boxes carry the program's title, like the main window outside a truce.
+inline std::vector<QString> ErrorBoxes(const TGame& game) {
+    std::vector<QString> found;
+    for (const QString& w : TDesktop::FindWindows(QStringLiteral("鈴星鉱")))
+        if (w != game.MainWindow) found.push_back(w);
+    return found;
+}
+
+inline bool MainTitleIs(const TGame& game, const char* title, int timeoutMs = 5000) {
+    return TDesktop::WaitFor([&] { return TDesktop::Title(game.MainWindow) == QString::fromUtf8(title); }, timeoutMs);
+}
+}  // namespace Screen

@@ -14,7 +14,12 @@ id=invalid.suzuboshi.Suzuboshi
 work=$(mktemp -d)
 pids=()
 installed=0
-purge() { DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq --purge suzuboshi suzuboshi-dbgsym > "$work/remove.log" 2>&1; }
+# Removes whichever of the two packages is installed: apt refuses a name it knows nothing of.
+purge() {
+    local present=()
+    for p in suzuboshi-dbgsym suzuboshi; do dpkg -s "$p" > /dev/null 2>&1 && present+=("$p"); done
+    [ ${#present[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq --purge "${present[@]}" > "$work/remove.log" 2>&1
+}
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
@@ -62,9 +67,7 @@ for need in libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libsndfile1 
 done
 
 # A package left from an earlier build of the same version would not be replaced.
-if dpkg -s suzuboshi > /dev/null 2>&1 || dpkg -s suzuboshi-dbgsym > /dev/null 2>&1; then
-    purge || fail "removing an earlier package"
-fi
+purge || fail "removing an earlier package"
 installed=1
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" > "$work/install.log" 2>&1 || { cat "$work/install.log"; fail "install"; }
 # apt takes only .deb files; the debug symbols go in with dpkg, which also checks the dependency.

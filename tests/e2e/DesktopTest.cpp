@@ -119,6 +119,15 @@ TEST_F(RealDesktop, AMinimisedOptionsWindowComesBackAndTheGameStaysPaused) {
     EXPECT_TRUE(MainTitleIs(game, "鈴星鉱"));
 }
 
+TEST_F(RealDesktop, MinimisingTheMainWindowIsATruceUntilItIsActiveAgain) {
+    if (!UnderWindowManager()) GTEST_SKIP() << "only a window manager minimises windows";
+    StartAndPlay();
+    TDesktop::Minimize(game.MainWindow);
+    ASSERT_TRUE(MainTitleIs(game, "鈴星鉱(休戦中)"));
+    TDesktop::Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), game.MainWindow});
+    EXPECT_TRUE(MainTitleIs(game, "鈴星鉱")) << "restored and active, the game goes on";
+}
+
 TEST_F(RealDesktop, WindowsDeclareTheirFramesAndDialogsRefuseToClose) {
     // Main window: move, minimise, close; title, menu, minimise box. Dialogs: move; title only.
     const QString mainHints = QStringLiteral("0x3, 0x2c, 0x3a, 0x0, 0x0");

@@ -153,8 +153,13 @@ TEST(GameWindow, FourComputerSeatsPlayToTheResultsWithSound) {
     Desktop->StopRecording();
     ASSERT_TRUE(results) << "the result window came up";
     EXPECT_GT(TDesktop::Peak(end), 0.05) << "the fanfare at the end";
-    const QRect result = TDesktop::Geometry(TDesktop::FindWindows(QStringLiteral("争奪結果発表！")).front());
+    const QString resultWindow = TDesktop::FindWindows(QStringLiteral("争奪結果発表！")).front();
+    const QRect result = TDesktop::Geometry(resultWindow);
     EXPECT_EQ(result.size(), QSize(506, 216));
+    EXPECT_EQ(TDesktop::MotifHints(resultWindow), QStringLiteral("0x3, 0x4, 0xa, 0x0, 0x0")) << "a title bar only";
+    TDesktop::RequestClose(resultWindow);
+    TDesktop::Sleep(300);
+    EXPECT_TRUE(TDesktop::Viewable(resultWindow)) << "the result window stays until the next game";
     const QImage shot = TDesktop::Screenshot();
     EXPECT_EQ(Pixel(shot, result, 3, 3), Green);
     // Every seat was played by the computer: the main window's control panels say so.

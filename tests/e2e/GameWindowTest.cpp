@@ -121,7 +121,7 @@ TEST(GameWindow, PlayerOneStepsWithItsKeysAndCaptures) {
         return black;
     };
     EXPECT_GT(blackIn(shot), 10);
-    // The picture of a game in progress that the README and the metainfo show.
+    // The picture of a game in progress that the README shows.
     shot.copy(game.MainRect).save(QStringLiteral(SUZUBOSHI_SCREENSHOT));
     // A pop-up of size 9 + n points lasts twice as many 40 ms ticks.
     TDesktop::Sleep(2 * (9 + turned) * 40 + 400);

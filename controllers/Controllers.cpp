@@ -427,6 +427,17 @@ bool TControllers::SetVirtualButton(int handle, TPadControl control, bool down) 
     return ok;
 }
 
+void TControllers::SetVirtualButtonLater(int handle, TPadControl control, bool down) {
+    impl_->Post(
+        [impl = impl_.get(), handle, control, down] {
+            auto it = impl->virtuals.find(handle);
+            const int button = ButtonOf(control);
+            if (it != impl->virtuals.end() && button >= 0)
+                SDL_JoystickSetVirtualButton(it->second, button, down ? SDL_PRESSED : SDL_RELEASED);
+        },
+        false);
+}
+
 bool TControllers::SetVirtualStick(int handle, int x, int y) {
     bool ok = false;
     impl_->Post(

@@ -42,6 +42,8 @@ public:
     int AttachVirtual(const std::string& name = "Virtual controller");
     bool DetachVirtual(int handle);
     bool SetVirtualButton(int handle, TPadControl control, bool down);
+    // The same without waiting: the thread wakes as for a device's own event (measurements).
+    void SetVirtualButtonLater(int handle, TPadControl control, bool down);
     // The left stick, axes -32768..32767, y growing downwards.
     bool SetVirtualStick(int handle, int x, int y);
     // The seat of a virtual controller (0: none), and the player index SDL holds for it (-1: none).

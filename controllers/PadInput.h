@@ -46,8 +46,6 @@ public:
     std::optional<TPadAction> Repeat(std::int64_t now);
     // When the next repeat is due, if a direction is held.
     std::optional<std::int64_t> NextRepeat() const;
-    // Everything let go (the controller went).
-    void ReleaseAll() { held_.reset(); }
 
 private:
     std::optional<TPadAction> Press(TPadControl control, TPadAction action, std::int64_t now);

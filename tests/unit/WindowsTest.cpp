@@ -181,7 +181,6 @@ TEST_F(Windows, OnlyTheTopWindowOfTheChainIsEnabled) {
     EXPECT_TRUE(game.InPhase(&TFormMain::PlayPhase)) << "the game goes on where it stood";
 }
 
-TEST_F(Windows, OptionsAndHelpCarryTheirComponents) {
 TEST_F(Windows, CloseRequestsReachNoDialogAndNoDisabledWindow) {
     TFormOption& o = *FormOption;
     o.Show();
@@ -198,6 +197,7 @@ TEST_F(Windows, CloseRequestsReachNoDialogAndNoDisabledWindow) {
     EXPECT_TRUE(o.isEnabled());
 }
 
+TEST_F(Windows, OptionsAndHelpCarryTheirComponents) {
     TFormOption& o = *FormOption;
     EXPECT_EQ(o.Caption(), "鈴星鉱おぷしょん");
     EXPECT_EQ(o.size(), QSize(492, 255));

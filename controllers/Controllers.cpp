@@ -256,7 +256,6 @@ void TControllers::TImpl::SetUp() {
         char only[32];
         std::snprintf(only, sizeof only, "0x%04x/0x%04x", VirtualVendor, VirtualProduct);
         SDL_SetHint(SDL_HINT_GAMECONTROLLER_IGNORE_DEVICES_EXCEPT, only);
-        options.inputDir.clear();
     }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;
     wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);

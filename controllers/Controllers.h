@@ -16,7 +16,8 @@ public:
     struct TOptions {
         // Real devices are ignored and only virtual controllers count: tests on machines with pads.
         bool virtualOnly = false;
-        // The folder of the kernel's input devices: their activity wakes the thread. Empty: none.
+        // The folder of the kernel's input devices: their activity, and devices coming and going, wake
+        // the thread. Empty: none.
         std::string inputDir = "/dev/input";
     };
 

@@ -69,6 +69,7 @@ TControllerLink::TControllerLink(TFormMain& form, bool virtualOnly) {
     };
     TControllers::TOptions options;
     options.virtualOnly = virtualOnly;
+    if (virtualOnly) options.inputDir.clear();
     controllers_ = std::make_unique<TControllers>(sink, options);
     controllers_->Start();
 }

@@ -4,9 +4,14 @@
 // sleeps while nothing happens.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -152,6 +157,28 @@ TEST_F(Pads, TheThreadSleepsWhileControllersAreIdle) {
     const long long before = pads.Wakeups();
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(pads.Wakeups(), before) << "no polling: nothing wakes the thread";
+}
+
+TEST(PadDevices, ADeviceAppearingWakesTheSleepingThread) {
+    char folder[] = "/tmp/suzuboshi-input-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    TControllers pads([](int, TPadAction) {}, {true, folder});
+    pads.Start();
+    ASSERT_TRUE(pads.Ready());
+    std::this_thread::sleep_for(100ms);
+    const long long asleep = pads.Wakeups();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(pads.Wakeups(), asleep);
+    // Not a device with joystick buttons (a plain file): looked at, then left alone.
+    const std::string node = std::string(folder) + "/event7";
+    FILE* file = std::fopen(node.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    const auto end = std::chrono::steady_clock::now() + 2s;
+    while (pads.Wakeups() == asleep && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
+    EXPECT_GT(pads.Wakeups(), asleep) << "the new device node woke the thread";
+    std::remove(node.c_str());
+    rmdir(folder);
 }
 
 TEST(PadsWithoutThread, CallsBeforeTheStartDoNothing) {

@@ -115,19 +115,19 @@ void TFormOption::FormHide() { FormMain->setEnabled(true); }
 
 void TFormOption::ButtonStartClick() {
     Hide();
-    FormMain->StartGame();
+    FormMain->StartGame();   // a start command with a fresh seed
 }
 
 void TFormOption::ButtonRestartClick() {
     Hide();
-    FormMain->ResumeGame();
+    FormMain->ResumeGame();   // a resume command
 }
 
 void TFormOption::ButtonHelpClick() {
     if (FormHelp) FormHelp->Show();
 }
 
-void TFormOption::ButtonExitClick() { FormMain->Close(); }
+void TFormOption::ButtonExitClick() { FormMain->Apply(TGameCommand::Exit()); }
 
 TRadioGroup* TFormOption::SeatGroup(int seat) const {
     return findChild<TRadioGroup*>(QStringLiteral("RadioGroup_Player%1Control").arg(seat));
@@ -139,19 +139,10 @@ TPanel* TFormOption::KeyLegend(int seat) const {
 
 void TFormOption::SeatClick(int seat) {
     const int i = SeatGroup(seat)->ItemIndex();
-    TPanel* control = FormMain->ControlPanel(seat);
-    if (i == 0) {
-        FormMain->State->Player(seat).IsCom = false;
-        control->SetFontColor(clAqua);
-        control->SetCaption(QStringLiteral("Manual"));
-        KeyLegend(seat)->show();
-    } else if (i >= 1 && i <= 3) {
-        FormMain->State->Player(seat).IsCom = true;
-        FormMain->ComPlanner->SetLevel(seat, i);
-        control->SetFontColor(clFuchsia);
-        control->SetCaption(QStringLiteral("COM"));
-        KeyLegend(seat)->hide();
-    }
+    if (i < 0 || i > 3) return;
+    // The seat itself and the main window's control panel change through the command path.
+    FormMain->Apply(TGameCommand::SeatChange(seat, i));
+    KeyLegend(seat)->setVisible(i == 0);
 }
 
 void TFormOption::RadioGroup_PlayerControl1Click() { SeatClick(1); }
@@ -161,6 +152,5 @@ void TFormOption::RadioGroup_Player4ControlClick() { SeatClick(4); }
 
 void TFormOption::RadioGroup_GameProgressClick() {
     const int i = RadioGroup_GameProgress->ItemIndex();
-    if (i == 0) FormMain->State->RealTime = true;
-    if (i == 1) FormMain->State->RealTime = false;
+    if (i == 0 || i == 1) FormMain->Apply(TGameCommand::Mode(i == 0));
 }

@@ -18,6 +18,8 @@ void Randomize() {
 
 void RandSeed(std::uint64_t seed) { Engine().seed(seed); }
 
+std::uint64_t DrawSeed() { return Engine()(); }
+
 std::int32_t Random(std::int32_t n) {
     std::uniform_int_distribution<std::int32_t> pick(0, n - 1);
     return pick(Engine());

@@ -25,7 +25,9 @@ void TFormMain::FormKeyPress(QObject*, QChar& key) {
     SeatCommand(binding->player, binding->cmd);
 }
 
-void TFormMain::SeatCommand(int player, std::int32_t cmd) {
+void TFormMain::SeatCommand(int player, std::int32_t cmd) { Apply(TGameCommand::SeatCommand(player, cmd)); }
+
+void TFormMain::PersonCommand(int player, std::int32_t cmd) {
     State->SetPaused(false);
     if (Phase != &TFormMain::PlayPhase) return;
     if (State->Player(player).IsCom) return;

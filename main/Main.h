@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "../com/Com.h"
+#include "../game/Commands.h"
 #include "../game/Game.h"
 #include "../platform/Application.h"
 #include "../platform/Controls.h"
@@ -80,7 +81,9 @@ public:
     void Tick();   // one tick: the current phase runs once
     // Told of every tick before its phase runs (measurements of the clock).
     std::function<void()> OnTick;
+    // A new game, dealt from a seed drawn afresh (as a start command).
     void StartGame();
+    // The truce ends (as a resume command).
     void ResumeGame();
     void IdlePhase();
     void StartPhase();
@@ -92,6 +95,20 @@ public:
     void Button_ShowOptionClick();
     void Button_QuitClick();
     void Button_ExitClick();
+
+    // The one path of everything that changes the game between ticks: keys, controllers, buttons and
+    // options give commands, and this applies each at once, in the order given. The computer seats'
+    // steering inside the tick is not a command: it follows from the game itself.
+    void Apply(const TGameCommand& command);
+    // Observers of the path: each command just before and just after it is applied, each tick after
+    // its phase has run.
+    std::function<void(const TGameCommand&)> BeforeCommand;
+    std::function<void(const TGameCommand&)> AfterCommand;
+    std::function<void()> AfterTick;
+    // The seed of the game dealt last.
+    std::uint64_t GameSeed = 0;
+    // The current phase as a number: idle 0, start 1, opening 2, play 3, game over 4, results 5.
+    int PhaseNumber() const;
 
     // Rules.
     std::int32_t FlipScan(std::int32_t x, std::int32_t y, std::int32_t player, bool countOnly);
@@ -147,6 +164,13 @@ public:
     TPanel* PopupPanel(int player) const;
 
 private:
+    // What the commands do.
+    void DealGame(std::uint64_t seed);
+    void EndTruce();
+    void EndPlay();
+    void ChangeSeat(int seat, int item);
+    void PersonCommand(int player, std::int32_t cmd);
+
     void CreateComponents();
     TPanel* FindPanel(const QString& name) const;
     // [kind][player]: score, name, control, ball, point and pop-up panels.

@@ -2,6 +2,7 @@
 // The game clock, the truce and the phases of a game.
 #include "../forms/Option.h"
 #include "../forms/Result.h"
+#include "../game/Random.h"
 #include "../platform/Clock.h"
 #include "Main.h"
 
@@ -36,9 +37,16 @@ void TFormMain::Tick() {
     if (OnTick) OnTick();
     const TPhase phase = Phase;
     (this->*phase)();
+    if (AfterTick) AfterTick();
 }
 
-void TFormMain::StartGame() {
+void TFormMain::StartGame() { Apply(TGameCommand::Start(DrawSeed())); }
+
+void TFormMain::ResumeGame() { Apply(TGameCommand::Resume()); }
+
+void TFormMain::DealGame(std::uint64_t seed) {
+    GameSeed = seed;
+    RandSeed(seed);
     if (FormResult) FormResult->Hide();
     ClearPopups();
     for (int seat = 1; seat <= PlayerCount; ++seat) ComPlanner->ThinkWait[seat] = 0;
@@ -49,7 +57,7 @@ void TFormMain::StartGame() {
     Phase = &TFormMain::StartPhase;
 }
 
-void TFormMain::ResumeGame() {
+void TFormMain::EndTruce() {
     State->SetPaused(false);
     HighlightTurn(State->RealTime);
 }
@@ -127,8 +135,10 @@ void TFormMain::Button_ShowOptionClick() {
     if (FormOption) FormOption->Show();
 }
 
-void TFormMain::Button_QuitClick() {
+void TFormMain::Button_QuitClick() { Apply(TGameCommand::Results()); }
+
+void TFormMain::EndPlay() {
     if (Phase == &TFormMain::PlayPhase) Phase = &TFormMain::GameOverPhase;
 }
 
-void TFormMain::Button_ExitClick() { Close(); }
+void TFormMain::Button_ExitClick() { Apply(TGameCommand::Exit()); }

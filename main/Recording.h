@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every game recorded: the main window's commands and ticks go to a recorder, and each finished game to
+// the folder of recordings; and a recording played again without windows to check it.
+#pragma once
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "../replay/Recorder.h"
+#include "../replay/Store.h"
+
+class TFormMain;
+
+// The settings and carried-over planner state a game is dealt with, read from the main window.
+TReplayHeader HeaderOf(const TFormMain& form, std::uint64_t seed);
+std::uint64_t HashOf(const TFormMain& form);
+// Money, stones, ranks (only after results) and points of the four seats now.
+std::array<TFinalSeat, 4> FinalSeatsOf(const TFormMain& form, bool ranked);
+
+class TGameRecording {
+public:
+    TGameRecording(TFormMain& form, TReplayStore store);
+    ~TGameRecording();
+    TGameRecording(const TGameRecording&) = delete;
+    TGameRecording& operator=(const TGameRecording&) = delete;
+
+    // Told once per run, at the first recording that cannot be written; the game goes on.
+    std::function<void(const std::string& message)> OnFailure;
+    // Told of every recording saved (its file).
+    std::function<void(const std::string& path)> OnSaved;
+    const TReplayStore& Store() const { return store_; }
+
+private:
+    void Finish(TEndReason reason);
+    TFormMain& form_;
+    TReplayStore store_;
+    TReplayRecorder recorder_;
+    TReplayHeader pending_;
+    std::timespec started_{};
+    bool failureTold_ = false;
+    std::function<void()> chainedClose_;
+};
+
+// The outcome of playing a recording again: the exit code (0 it matches, 1 it differs, 2 the file is
+// bad) and the one line to print.
+struct TVerifyOutcome {
+    int code = 2;
+    std::string line;
+};
+// Plays the recording in offscreen windows with the tick called directly. The application object
+// must exist and no game windows.
+TVerifyOutcome VerifyReplay(const TReplay& replay);
+// Reads and plays a file; a file that cannot be read or is malformed gives code 2 and a line naming it.
+TVerifyOutcome VerifyReplayFile(const std::string& path);
+// Reads a recording file (bounded in size); error names the fault, without the file.
+TReadResult ReadReplayFile(const std::string& path);

@@ -1,0 +1,299 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Writing a recording's bytes and reading them back with every count and range checked.
+#include <cstring>
+
+#include "Replay.h"
+
+namespace {
+enum TTag : std::uint8_t { TagCommand = 1, TagCheckpoint = 2, TagEnd = 3 };
+
+std::array<std::uint32_t, 256> MakeCrcTable() {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        std::uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[n] = c;
+    }
+    return table;
+}
+
+class TOut {
+public:
+    std::vector<std::uint8_t> bytes;
+    void U8(std::uint64_t v) { bytes.push_back(static_cast<std::uint8_t>(v)); }
+    void Le(std::uint64_t v, int n) {
+        for (int i = 0; i < n; ++i) U8(v >> (8 * i));
+    }
+    void Var(std::uint64_t v) {
+        while (v >= 0x80) {
+            U8((v & 0x7f) | 0x80);
+            v >>= 7;
+        }
+        U8(v);
+    }
+};
+
+// Reads forward; the first fault found stops the reading and is kept.
+class TIn {
+public:
+    TIn(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    std::string error;
+    bool Failed() const { return !error.empty(); }
+    bool AtEnd() const { return pos_ >= size_; }
+    std::size_t Pos() const { return pos_; }
+    void Fail(const std::string& what) {
+        if (error.empty()) error = what;
+    }
+    std::uint64_t Le(int n, const char* what) {
+        if (Failed()) return 0;
+        if (size_ - pos_ < static_cast<std::size_t>(n)) {
+            Fail(std::string("truncated: the file ends inside ") + what);
+            return 0;
+        }
+        std::uint64_t v = 0;
+        for (int i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(data_[pos_ + static_cast<std::size_t>(i)]) << (8 * i);
+        pos_ += static_cast<std::size_t>(n);
+        return v;
+    }
+    std::uint64_t U8(const char* what) { return Le(1, what); }
+    std::uint64_t Var(const char* what) {
+        std::uint64_t v = 0;
+        for (int shift = 0; shift < 35; shift += 7) {
+            const std::uint64_t b = U8(what);
+            if (Failed()) return 0;
+            v |= (b & 0x7f) << shift;
+            if (!(b & 0x80)) return v;
+        }
+        Fail(std::string("corrupted: an over-long number in ") + what);
+        return 0;
+    }
+    // A value in [lo, hi], or a fault naming it.
+    std::uint64_t Ranged(std::uint64_t v, std::uint64_t lo, std::uint64_t hi, const std::string& what) {
+        if (!Failed() && (v < lo || v > hi))
+            Fail(what + " out of range (" + std::to_string(v) + ", allowed " + std::to_string(lo) + ".." +
+                 std::to_string(hi) + ")");
+        return v;
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
+bool PrintableAscii(const std::string& s) {
+    for (char c : s)
+        if (c < 0x20 || c > 0x7e) return false;
+    return true;
+}
+
+std::string SeatName(int seat) { return "seat " + std::to_string(seat); }
+}  // namespace
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+    static const std::array<std::uint32_t, 256> table = MakeCrcTable();
+    std::uint32_t c = 0xffffffffu;
+    for (std::size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xff] ^ (c >> 8);
+    return c ^ 0xffffffffu;
+}
+
+std::vector<std::uint8_t> EncodeReplay(const TReplay& r) {
+    TOut out;
+    for (char c : Replay::Magic) out.U8(static_cast<std::uint8_t>(c));
+    out.Le(Replay::FormatVersion, 2);
+    const std::string version = r.header.programVersion.substr(0, Replay::MaxVersionText);
+    out.U8(version.size());
+    for (char c : version) out.U8(static_cast<std::uint8_t>(c));
+    out.Le(r.header.seed, 8);
+    out.U8(r.header.realTime ? 1 : 0);
+    for (const TSeatSetup& seat : r.header.seats) {
+        out.U8(seat.isCom ? 1 : 0);
+        out.U8(seat.level);
+        out.Le(static_cast<std::uint32_t>(seat.totalPoints), 4);
+        out.Le(static_cast<std::uint32_t>(seat.stepWait), 4);
+        out.U8(seat.hasTarget ? 1 : 0);
+        out.U8(seat.targetX);
+        out.U8(seat.targetY);
+    }
+    // Commands and checkpoints merged by tick; at one tick the checkpoint comes before the commands.
+    std::uint32_t last = 0;
+    std::size_t c = 0, k = 0;
+    while (c < r.commands.size() || k < r.checkpoints.size()) {
+        const bool checkpoint =
+            k < r.checkpoints.size() && (c == r.commands.size() || r.checkpoints[k].tick <= r.commands[c].tick);
+        if (checkpoint) {
+            out.U8(TagCheckpoint);
+            out.Var(r.checkpoints[k].tick - last);
+            last = r.checkpoints[k].tick;
+            out.Le(r.checkpoints[k].hash, 8);
+            ++k;
+            continue;
+        }
+        const TTimedCommand& t = r.commands[c++];
+        out.U8(TagCommand);
+        out.Var(t.tick - last);
+        last = t.tick;
+        out.U8(static_cast<std::uint8_t>(t.command.kind));
+        switch (t.command.kind) {
+            case TEventKind::Seat:
+            case TEventKind::SeatChange:
+                out.U8(t.command.seat);
+                out.U8(t.command.value > 255 ? 255 : t.command.value);
+                break;
+            case TEventKind::Mode: out.U8(t.command.value ? 1 : 0); break;
+            default: break;
+        }
+    }
+    out.U8(TagEnd);
+    out.Var(r.end.tick - last);
+    out.U8(static_cast<std::uint8_t>(r.end.reason));
+    out.Le(r.end.hash, 8);
+    for (const TFinalSeat& seat : r.end.seats) {
+        out.Le(static_cast<std::uint64_t>(seat.money), 8);
+        out.Le(static_cast<std::uint32_t>(seat.stones), 4);
+        out.U8(seat.rank);
+        out.Le(static_cast<std::uint32_t>(seat.totalPoints), 4);
+    }
+    out.Le(Crc32(out.bytes.data(), out.bytes.size()), 4);
+    return out.bytes;
+}
+
+TReadResult DecodeReplay(const std::uint8_t* data, std::size_t size) {
+    TReadResult result;
+    TReplay& r = result.replay;
+    auto fail = [&](const std::string& what) {
+        result.ok = false;
+        result.error = what;
+        return result;
+    };
+    if (size > Replay::MaxFileBytes)
+        return fail("too large for a recording (" + std::to_string(size) + " bytes, at most " +
+                    std::to_string(Replay::MaxFileBytes) + ")");
+    if (size < sizeof Replay::Magic || std::memcmp(data, Replay::Magic, sizeof Replay::Magic) != 0) {
+        // A file cut short inside the magic is as foreign as any other.
+        return fail("not a suzuboshi recording (unknown magic)");
+    }
+    TIn in(data + sizeof Replay::Magic, size - sizeof Replay::Magic);
+    const std::uint64_t version = in.Le(2, "the format version");
+    if (in.Failed()) return fail(in.error);
+    if (version > Replay::FormatVersion)
+        return fail("made by a newer program (format version " + std::to_string(version) + ", this program reads " +
+                    std::to_string(Replay::FormatVersion) + ")");
+    if (version < 1) return fail("unknown format version 0");
+    const std::uint64_t versionLength = in.Ranged(in.U8("the program version"), 1, Replay::MaxVersionText,
+                                                  "program version length");
+    std::string programVersion;
+    for (std::uint64_t i = 0; i < versionLength && !in.Failed(); ++i)
+        programVersion += static_cast<char>(in.U8("the program version"));
+    if (!in.Failed() && !PrintableAscii(programVersion)) in.Fail("corrupted: the program version is not plain text");
+    r.header.programVersion = programVersion;
+    r.header.seed = in.Le(8, "the seed");
+    r.header.realTime = in.Ranged(in.U8("the mode"), 0, 1, "mode") == 1;
+    for (int s = 0; s < 4; ++s) {
+        TSeatSetup& seat = r.header.seats[static_cast<size_t>(s)];
+        const std::string name = SeatName(s + 1);
+        seat.isCom = in.Ranged(in.U8("the seats"), 0, 1, name + " player kind") == 1;
+        seat.level = static_cast<std::uint8_t>(in.Ranged(in.U8("the seats"), 1, 3, name + " level"));
+        seat.totalPoints = static_cast<std::int32_t>(
+            in.Ranged(in.Le(4, "the seats"), 0, static_cast<std::uint64_t>(Replay::MaxPoints), name + " points"));
+        seat.stepWait = static_cast<std::int32_t>(
+            in.Ranged(in.Le(4, "the seats"), 0, static_cast<std::uint64_t>(Replay::MaxStepWait), name + " step wait"));
+        seat.hasTarget = in.Ranged(in.U8("the seats"), 0, 1, name + " target flag") == 1;
+        seat.targetX = static_cast<std::uint8_t>(in.Ranged(in.U8("the seats"), 0, 11, name + " target column"));
+        seat.targetY = static_cast<std::uint8_t>(in.Ranged(in.U8("the seats"), 0, 11, name + " target row"));
+    }
+    if (in.Failed()) return fail(in.error);
+
+    std::uint32_t tick = 0;
+    bool ended = false;
+    bool exited = false;
+    while (!in.Failed() && !ended) {
+        const std::uint64_t tag = in.U8("the commands (no end record)");
+        if (in.Failed()) break;
+        const std::uint64_t delta = in.Var("a tick number");
+        if (in.Failed()) break;
+        if (delta > Replay::MaxTick - tick) {
+            in.Fail("tick out of range (beyond " + std::to_string(Replay::MaxTick) + ")");
+            break;
+        }
+        tick += static_cast<std::uint32_t>(delta);
+        if (exited && tag != TagEnd) {
+            in.Fail("a command after the exit at tick " + std::to_string(tick));
+            break;
+        }
+        switch (tag) {
+            case TagCommand: {
+                TTimedCommand t;
+                t.tick = tick;
+                const std::uint64_t kind = in.U8("a command");
+                const std::string at = " at tick " + std::to_string(tick);
+                switch (kind) {
+                    case static_cast<int>(TEventKind::Seat):
+                    case static_cast<int>(TEventKind::SeatChange): {
+                        t.command.kind = static_cast<TEventKind>(kind);
+                        t.command.seat = static_cast<std::int32_t>(in.Ranged(in.U8("a command"), 1, 4, "seat" + at));
+                        const std::uint64_t value = in.U8("a command");
+                        t.command.value = kind == static_cast<int>(TEventKind::SeatChange)
+                                              ? in.Ranged(value, 0, 3, "seat choice" + at)
+                                              : in.Ranged(value, 0, 4, "seat command" + at);
+                        break;
+                    }
+                    case static_cast<int>(TEventKind::Mode):
+                        t.command = TGameCommand::Mode(in.Ranged(in.U8("a command"), 0, 1, "mode" + at) == 1);
+                        break;
+                    case static_cast<int>(TEventKind::Resume): t.command = TGameCommand::Resume(); break;
+                    case static_cast<int>(TEventKind::Results): t.command = TGameCommand::Results(); break;
+                    case static_cast<int>(TEventKind::Exit):
+                        t.command = TGameCommand::Exit();
+                        exited = true;
+                        break;
+                    default:
+                        if (!in.Failed()) in.Fail("unknown command kind " + std::to_string(kind) + at);
+                        break;
+                }
+                if (!in.Failed()) r.commands.push_back(t);
+                break;
+            }
+            case TagCheckpoint: {
+                const std::uint64_t hash = in.Le(8, "a checkpoint");
+                const std::uint32_t expected =
+                    r.checkpoints.empty() ? 0 : r.checkpoints.back().tick + Replay::CheckpointEvery;
+                if (!in.Failed() && tick != expected)
+                    in.Fail("checkpoint at tick " + std::to_string(tick) + " where tick " + std::to_string(expected) +
+                            " was due");
+                if (!in.Failed()) r.checkpoints.push_back({tick, hash});
+                break;
+            }
+            case TagEnd: {
+                r.end.tick = tick;
+                r.end.reason = static_cast<TEndReason>(in.Ranged(in.U8("the end"), 1, 3, "end reason"));
+                r.end.hash = in.Le(8, "the end");
+                for (int s = 0; s < 4; ++s) {
+                    TFinalSeat& seat = r.end.seats[static_cast<size_t>(s)];
+                    const std::string name = "final " + SeatName(s + 1);
+                    seat.money = static_cast<std::int64_t>(in.Le(8, "the end"));
+                    if (!in.Failed() && seat.money < 0) in.Fail(name + " money is negative");
+                    seat.stones = static_cast<std::int32_t>(in.Ranged(in.Le(4, "the end"), 0, 144, name + " stones"));
+                    seat.rank = static_cast<std::uint8_t>(in.Ranged(in.U8("the end"), 0, 4, name + " rank"));
+                    seat.totalPoints = static_cast<std::int32_t>(in.Ranged(
+                        in.Le(4, "the end"), 0, static_cast<std::uint64_t>(Replay::MaxPoints), name + " points"));
+                }
+                ended = true;
+                break;
+            }
+            default: in.Fail("unknown record kind " + std::to_string(tag) + " at tick " + std::to_string(tick)); break;
+        }
+    }
+    if (in.Failed()) return fail(in.error);
+    // After the end record only the checksum may follow.
+    in.Le(4, "the checksum");
+    if (in.Failed()) return fail(in.error);
+    if (!in.AtEnd()) return fail("commands after the end of the game at tick " + std::to_string(r.end.tick));
+    std::uint32_t stored = 0;
+    for (int i = 0; i < 4; ++i) stored |= static_cast<std::uint32_t>(data[size - 4 + static_cast<std::size_t>(i)]) << (8 * i);
+    if (Crc32(data, size - 4) != stored) return fail("corrupted: the checksum does not match the contents");
+    if (r.checkpoints.empty() || r.end.tick / Replay::CheckpointEvery != r.checkpoints.back().tick / Replay::CheckpointEvery)
+        return fail("checkpoints missing (the last is not the one due before tick " + std::to_string(r.end.tick) + ")");
+    result.ok = true;
+    return result;
+}

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Writing recordings so that a crash or a full disk never leaves a damaged one under a recording's name.
+#include "Store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+fs::path TReplayStore::DefaultFolder(const char* xdgDataHome, const char* home) {
+    // A relative XDG_DATA_HOME is invalid and ignored, as the base directory rules say.
+    if (xdgDataHome && xdgDataHome[0] == '/') return fs::path(xdgDataHome) / "suzuboshi" / "replays";
+    if (home && home[0] == '/') return fs::path(home) / ".local" / "share" / "suzuboshi" / "replays";
+    return {};
+}
+
+std::string TReplayStore::NameFor(std::timespec start) {
+    std::tm local{};
+    localtime_r(&start.tv_sec, &local);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d_%02d-%02d-%02d.%03ld", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, start.tv_nsec / 1000000);
+    return std::string(text) + Extension;
+}
+
+namespace {
+std::string Failure(const std::string& what, const fs::path& path, int error) {
+    return what + " " + path.string() + ": " + std::strerror(error);
+}
+}  // namespace
+
+std::string TReplayStore::Save(const std::string& name, const std::vector<std::uint8_t>& bytes, fs::path* saved) const {
+    if (folder_.empty()) return "no folder for recordings (neither XDG_DATA_HOME nor HOME is set)";
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    if (ec) return "cannot create " + folder_.string() + ": " + ec.message();
+    // Two games started in one millisecond (tests do that) get distinct names.
+    fs::path target = folder_ / name;
+    for (int n = 2; fs::exists(target, ec) && n < 1000; ++n)
+        target = folder_ / (fs::path(name).stem().string() + "-" + std::to_string(n) + Extension);
+    const fs::path temporary = folder_ / ("." + target.filename().string() + ".part");
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return Failure("cannot write", temporary, errno);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return Failure("cannot write", temporary, error);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return Failure("cannot write", temporary, error);
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return Failure("cannot rename", temporary, error);
+    }
+    if (saved) *saved = target;
+    Prune();
+    return {};
+}
+
+std::vector<fs::path> TReplayStore::List() const {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& path = it->path();
+        const std::string file = path.filename().string();
+        if (path.extension() == Extension && !file.empty() && file[0] != '.' && it->is_regular_file(ec)) found.push_back(path);
+    }
+    // Names are start times, so their order is the order of the games.
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+void TReplayStore::Prune() const {
+    const std::vector<fs::path> all = List();
+    std::error_code ec;
+    for (std::size_t i = 0; i + Keep < all.size(); ++i) fs::remove(all[i], ec);
+}

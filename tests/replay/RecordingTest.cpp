@@ -1,0 +1,243 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Games recorded on the command path and played again offscreen: every checkpoint and the end match.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "main/Recording.h"
+#include "support/HeadlessGame.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+fs::path TestFolder(const std::string& name) {
+    const fs::path folder = fs::temp_directory_path() / ("suzuboshi-replays-" + std::to_string(::getpid()) + "-" + name);
+    fs::remove_all(folder);
+    return folder;
+}
+
+// One session of the program: games recorded into memory as they are saved.
+struct TSession {
+    explicit TSession(std::uint64_t seed, const fs::path& folder) : game(seed), recording(game.Main(), TReplayStore(folder)) {
+        recording.OnSaved = [this](const std::string& path) {
+            const TReadResult read = ReadReplayFile(path);
+            if (read.ok)
+                saved.push_back(read.replay);
+            else
+                unreadable.push_back(path + ": " + read.error);
+            fs::remove(path);
+        };
+        recording.OnFailure = [this](const std::string& message) { failures.push_back(message); };
+    }
+    THeadlessGame game;
+    TGameRecording recording;
+    std::vector<TReplay> saved;
+    std::vector<std::string> unreadable, failures;
+};
+
+TEST(Recording, AComputerGameIsSavedWhenItsResultsShowAndVerifies) {
+    const fs::path folder = TestFolder("one");
+    TReplay replay;
+    std::string path;
+    {
+        THeadlessGame game(5);
+        TGameRecording recording(game.Main(), TReplayStore(folder));
+        recording.OnSaved = [&](const std::string& p) { path = p; };
+        for (int seat = 1; seat <= 4; ++seat) game.SetSeat(seat, 3);
+        game.Start();
+        const int ticks = game.RunUntilIdle(20000);
+        ASSERT_GT(ticks, 0);
+        ASSERT_FALSE(path.empty()) << "saved once the result window shows";
+        EXPECT_TRUE(FormResult->isVisible());
+        const TReadResult read = ReadReplayFile(path);
+        ASSERT_TRUE(read.ok) << read.error;
+        replay = read.replay;
+        EXPECT_EQ(replay.end.reason, TEndReason::Results);
+        EXPECT_EQ(static_cast<int>(replay.end.tick), ticks);
+        EXPECT_EQ(replay.header.seed, game.Main().GameSeed);
+    }
+    const TVerifyOutcome outcome = VerifyReplayFile(path);
+    EXPECT_EQ(outcome.code, 0) << outcome.line;
+    EXPECT_EQ(outcome.line.substr(0, 3 + std::to_string(replay.end.tick).size()), "ok " + std::to_string(replay.end.tick));
+    fs::remove_all(folder);
+}
+
+TEST(Recording, ADifferenceIsNamedByItsFirstCheckpoint) {
+    const fs::path folder = TestFolder("differs");
+    TReplay replay;
+    {
+        TSession s(6, folder);
+        for (int seat = 1; seat <= 4; ++seat) s.game.SetSeat(seat, 2);
+        s.game.Start();
+        ASSERT_GT(s.game.RunUntilIdle(20000), 0);
+        ASSERT_EQ(s.saved.size(), 1u);
+        replay = s.saved[0];
+    }
+    ASSERT_GE(replay.checkpoints.size(), 3u);
+    replay.checkpoints[2].hash ^= 1;
+    replay.checkpoints[3 % replay.checkpoints.size()].hash ^= 1;
+    const TVerifyOutcome outcome = VerifyReplay(replay);
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_EQ(outcome.line.rfind("differs at the checkpoint of tick 200:", 0), 0u) << outcome.line;
+    fs::remove_all(folder);
+}
+
+TEST(Recording, AMissingOrForeignFileIsRefusedByName) {
+    const fs::path folder = TestFolder("bad");
+    fs::create_directories(folder);
+    const TVerifyOutcome missing = VerifyReplayFile((folder / "none.szbreplay").string());
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.line.find("none.szbreplay: cannot open"), std::string::npos) << missing.line;
+    const TVerifyOutcome folderItself = VerifyReplayFile(folder.string());
+    EXPECT_EQ(folderItself.code, 2);
+    EXPECT_NE(folderItself.line.find("not a regular file"), std::string::npos) << folderItself.line;
+    fs::remove_all(folder);
+}
+
+TEST(Recording, AFolderThatCannotBeWrittenIsToldOnceAndTheGameGoesOn) {
+    const fs::path folder = TestFolder("blocked");
+    fs::create_directories(folder.parent_path());
+    { std::ofstream(folder) << "a file where the folder should be"; }
+    TSession s(7, folder / "replays");
+    for (int seat = 1; seat <= 4; ++seat) s.game.SetSeat(seat, 3);
+    for (int game = 0; game < 2; ++game) {
+        s.game.Start();
+        ASSERT_GT(s.game.RunUntilIdle(20000), 0);
+    }
+    EXPECT_EQ(s.failures.size(), 1u);
+    EXPECT_NE(s.failures[0].find("cannot create"), std::string::npos);
+    EXPECT_TRUE(s.saved.empty());
+    fs::remove(folder);
+}
+
+// Mixed sessions: any seats and levels, both modes, a person's random commands on all four seats, seat,
+// level and mode changes and truces mid-game, and games ended by their results, by a new start or by
+// 結果清算. Every recording must replay to the same checkpoints and end.
+TEST(Recording, ManyMixedGamesReplayExactly) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int Wanted = 200;   // under the sanitizers a game costs some ten times as much
+#else
+    constexpr int Wanted = 1000;
+#endif
+    const fs::path folder = TestFolder("many");
+    std::mt19937_64 dice(20261215);
+    auto roll = [&](int n) { return static_cast<int>(dice() % static_cast<std::uint64_t>(n)); };
+    int recorded = 0, verified = 0, byResults = 0, byStart = 0, turnGames = 0;
+    std::vector<std::string> faults;
+    for (int session = 0; recorded < Wanted; ++session) {
+        std::vector<TReplay> games;
+        {
+            TSession s(static_cast<std::uint64_t>(session) + 1, folder);
+            TFormMain& main = s.game.Main();
+            for (int seat = 1; seat <= 4; ++seat) s.game.SetSeat(seat, roll(4));
+            s.game.SetRealTime(roll(2) == 0);
+            const int gamesHere = 1 + roll(3);
+            for (int g = 0; g < gamesHere; ++g) {
+                s.game.Start();
+                // Short games: a few hundred ticks, then the results are asked for or a new start
+                // abandons the game; a full board or a blocked turn game ends earlier by itself.
+                const int length = 20 + roll(400);
+                for (int t = 0; t < length && !s.game.InPhase(&TFormMain::IdlePhase); ++t) {
+                    const int r = roll(100);
+                    if (r < 30) main.SeatCommand(1 + roll(4), roll(5));
+                    else if (r < 31) s.game.SetSeat(1 + roll(4), roll(4));
+                    else if (r < 32) s.game.SetRealTime(roll(2) == 0);
+                    else if (r < 33) {
+                        main.FormDeactivate();   // a truce: the ticks stop until a resume or a key
+                        s.game.Tick();
+                        if (roll(2)) main.ResumeGame();
+                        else main.SeatCommand(1 + roll(4), roll(5));
+                    }
+                    s.game.Tick();
+                }
+                if (!s.game.InPhase(&TFormMain::IdlePhase) && roll(2) == 0) {
+                    main.Button_QuitClick();
+                    s.game.RunUntilIdle(100);
+                }
+            }
+            if (!s.game.InPhase(&TFormMain::IdlePhase)) main.Button_ExitClick();
+            faults.insert(faults.end(), s.unreadable.begin(), s.unreadable.end());
+            faults.insert(faults.end(), s.failures.begin(), s.failures.end());
+            games = s.saved;
+        }
+        for (const TReplay& replay : games) {
+            ++recorded;
+            byResults += replay.end.reason == TEndReason::Results;
+            byStart += replay.end.reason == TEndReason::NewStart;
+            turnGames += !replay.header.realTime;
+            const TVerifyOutcome outcome = VerifyReplay(replay);
+            if (outcome.code == 0)
+                ++verified;
+            else if (faults.size() < 5)
+                faults.push_back("session " + std::to_string(session) + ": " + outcome.line);
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << faults.front();
+    EXPECT_EQ(verified, recorded);
+    // The mix did happen.
+    EXPECT_GT(byResults, recorded / 10);
+    EXPECT_GT(byStart, recorded / 10);
+    EXPECT_GT(turnGames, recorded / 10);
+    fs::remove_all(folder);
+}
+}  // namespace
+
+namespace {
+// The program's command line: its exit code and what it printed (both streams).
+std::pair<int, std::string> RunProgram(const std::string& arguments) {
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " SUZUBOSHI_BINARY " " + arguments + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return {-1, "cannot run the program"};
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(VerifyCommand, PrintsOneLineAndTellsByItsExitCode) {
+    const fs::path folder = TestFolder("command");
+    std::string path;
+    TReplay replay;
+    {
+        THeadlessGame game(12);
+        TGameRecording recording(game.Main(), TReplayStore(folder));
+        recording.OnSaved = [&](const std::string& p) { path = p; };
+        for (int seat = 1; seat <= 4; ++seat) game.SetSeat(seat, 1 + seat % 3);
+        game.SetRealTime(false);
+        game.Start();
+        ASSERT_GT(game.RunUntilIdle(50000), 0);
+        replay = ReadReplayFile(path).replay;
+    }
+    const auto [ok, okLine] = RunProgram("--verify-replay " + path);
+    EXPECT_EQ(ok, 0) << okLine;
+    std::string scores;
+    for (const TFinalSeat& s : replay.end.seats) scores += " " + std::to_string(s.money * s.stones * s.stones);
+    char hash[20];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(replay.end.hash));
+    EXPECT_EQ(okLine, "ok " + std::to_string(replay.end.tick) + " " + hash + scores + "\n");
+
+    TReplay changed = replay;
+    changed.checkpoints[1].hash += 1;
+    const std::string changedPath = (folder / "changed.szbreplay").string();
+    {
+        const auto bytes = EncodeReplay(changed);
+        std::ofstream(changedPath, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                            static_cast<std::streamsize>(bytes.size()));
+    }
+    const auto [differs, differsLine] = RunProgram("--verify-replay " + changedPath);
+    EXPECT_EQ(differs, 1);
+    EXPECT_EQ(differsLine.rfind(changedPath + ": differs at the checkpoint of tick 100:", 0), 0u) << differsLine;
+
+    const auto [missing, missingLine] = RunProgram("--verify-replay " + (folder / "gone.szbreplay").string());
+    EXPECT_EQ(missing, 2);
+    EXPECT_NE(missingLine.find("gone.szbreplay: cannot open"), std::string::npos) << missingLine;
+    const auto [bad, badLine] = RunProgram("--verify-replay " SUZUBOSHI_BINARY);
+    EXPECT_EQ(bad, 2);
+    EXPECT_NE(badLine.find("not a suzuboshi recording"), std::string::npos) << badLine;
+    fs::remove_all(folder);
+}
+}  // namespace

@@ -300,14 +300,25 @@ void TControllers::TImpl::Loop() {
         ++wakeups;
 
         char buffer[4096];
-        bool rescan = false;
+        bool rescan = false, active = false;
         for (size_t i = 0; i < fds.size(); ++i) {
             if (!fds[i].revents) continue;
             if (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) rescan = true;
             // Our copy of the events only wakes us; SDL reads its own.
             while (read(fds[i].fd, buffer, sizeof buffer) > 0) {
             }
-            if (fds[i].fd == notifyFd) rescan = true;
+            if (fds[i].fd == notifyFd)
+                rescan = true;
+            else if (fds[i].fd != wakeFd)
+                active = true;
+        }
+        if (active) {
+            // SDL reads some controllers (PlayStation, Switch) from their raw reports, which they send
+            // hundreds of times a second. While the thread sleeps the kernel's queue of those reports
+            // fills up and the newest are dropped, the one with the press among them; the reports
+            // right after it hold the press as well, so SDL is asked again over the next few of them.
+            const std::int64_t now = NowMs();
+            for (int after : {4, 8, 16, 32, 64}) settles.push_back(now + after);
         }
         if (rescan) {
             ScanDevices();

@@ -12,6 +12,7 @@
 #include "forms/Result.h"
 #include "main/ControllerLink.h"
 #include "main/Main.h"
+#include "main/Playback.h"
 #include "main/Recording.h"
 #include "platform/Application.h"
 #include "platform/Fonts.h"
@@ -20,6 +21,17 @@ int main(int argc, char** argv) {
     // --verify-replay FILE: the recording played again without windows, one line of outcome.
     const char* verifyFile = nullptr;
     TReadResult verifyRead;
+    // --replay FILE, or --replay-last for the newest recording: played in the game's windows.
+    std::string replayFile;
+    const bool replay = argc >= 2 && (std::strcmp(argv[1], "--replay") == 0 || std::strcmp(argv[1], "--replay-last") == 0);
+    if (replay) {
+        const bool last = std::strcmp(argv[1], "--replay-last") == 0;
+        if (argc != (last ? 2 : 3)) {
+            std::fprintf(stderr, "usage: %s --replay FILE | --replay-last\n", argv[0]);
+            return 2;
+        }
+        if (!last) replayFile = argv[2];
+    }
     if (argc >= 2 && std::strcmp(argv[1], "--verify-replay") == 0) {
         if (argc != 3) {
             std::fprintf(stderr, "usage: %s --verify-replay FILE\n", argv[0]);
@@ -56,6 +68,31 @@ int main(int argc, char** argv) {
     TApplication application(app);
     Application->Initialize();
     Application->SetTitle(QStringLiteral("鈴星鉱"));
+    if (replay) {
+        TReplayStore store(TReplayStore::DefaultFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
+        if (replayFile.empty()) {
+            const auto files = store.List();
+            if (files.empty()) {
+                Application->HandleException(QStringLiteral("No recordings in %1").arg(QString::fromStdString(store.Folder().string())));
+                return 2;
+            }
+            replayFile = files.back().string();
+        }
+        const TReadResult read = ReadReplayFile(replayFile);
+        if (!read.ok) {
+            Application->HandleException(QString::fromStdString(replayFile + ": " + read.error));
+            return 2;
+        }
+        Application->CreateForm(FormMain);
+        Application->CreateForm(FormOption);
+        Application->CreateForm(FormResult);
+        Application->CreateForm(FormHelp);
+        FormOption->Hide();
+        TReplayPlayback playback(*FormMain, read.replay);
+        playback.OnDiverged = [](const std::string& message) { Application->QueueException(QString::fromStdString(message)); };
+        playback.Start();
+        return Application->Run();
+    }
     if (verifyFile) {
         Application->OnException = [](const QString& message) {
             std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());

@@ -241,3 +241,58 @@ TEST(VerifyCommand, PrintsOneLineAndTellsByItsExitCode) {
     fs::remove_all(folder);
 }
 }  // namespace
+
+#include "main/Playback.h"
+
+namespace {
+// A recording played in the windows (offscreen here): the clock's ticks, faster with →, to the same end.
+TEST(Playback, PlaysTheRecordedGameToItsResultWindowAtTheChosenSpeed) {
+    const fs::path folder = TestFolder("playback");
+    TReplay replay;
+    {
+        TSession s(14, folder);
+        s.game.SetSeat(1, 2);
+        s.game.SetSeat(3, 3);
+        s.game.Start();
+        for (int t = 0; t < 300; ++t) {
+            if (t % 7 == 0) s.game.Main().SeatCommand(2 + (t / 7) % 2 * 2, t % 5);
+            s.game.Tick();
+        }
+        s.game.Main().Button_QuitClick();
+        ASSERT_GT(s.game.RunUntilIdle(100), 0);
+        ASSERT_EQ(s.saved.size(), 1u);
+        replay = s.saved[0];
+    }
+    THeadlessGame game(99);
+    std::string diverged;
+    TReplayPlayback playback(game.Main(), replay);
+    playback.OnDiverged = [&](const std::string& message) { diverged = message; };
+    playback.Start();
+    EXPECT_FALSE(FormResult->isVisible());
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(playback.Key(Qt::Key_Right));
+    EXPECT_EQ(playback.Speed(), 8);
+    EXPECT_TRUE(playback.Key(Qt::Key_Right));
+    EXPECT_EQ(playback.Speed(), 8);
+    EXPECT_TRUE(playback.Key(Qt::Key_Left));
+    EXPECT_EQ(playback.Speed(), 4);
+    EXPECT_FALSE(playback.Key(Qt::Key_W));
+    // Paused, the clock brings no ticks.
+    EXPECT_TRUE(playback.Key(Qt::Key_Space));
+    const std::uint64_t before = HashOf(game.Main());
+    for (int i = 0; i < 10; ++i) game.Tick();
+    EXPECT_EQ(HashOf(game.Main()), before);
+    EXPECT_TRUE(playback.Key(Qt::Key_Space));
+    int periods = 0;
+    while (!playback.Finished() && periods < 10000) {
+        game.Tick();
+        ++periods;
+    }
+    EXPECT_TRUE(playback.Finished());
+    EXPECT_EQ(periods, static_cast<int>((replay.end.tick + 3) / 4));   // four ticks a period at 4×
+    EXPECT_EQ(diverged, "");
+    EXPECT_EQ(HashOf(game.Main()), replay.end.hash);
+    EXPECT_EQ(FinalSeatsOf(game.Main(), true), replay.end.seats);
+    EXPECT_TRUE(FormResult->isVisible());
+    fs::remove_all(folder);
+}
+}  // namespace

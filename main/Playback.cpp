@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Playing a recording in the windows: the recorded commands applied at their ticks, extra ticks for speed.
+#include "Playback.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include "Main.h"
+#include "Recording.h"
+
+TReplayPlayback::TReplayPlayback(TFormMain& form, TReplay replay) : form_(form), replay_(std::move(replay)) {
+    qApp->installEventFilter(this);
+    form_.AfterTick = [this] { AfterTick(); };
+    // Nobody plays along: the buttons that would change the game stay off; 争奪終了 ends as ever.
+    form_.Button_ShowOption->setEnabled(false);
+    form_.Button_Quit->setEnabled(false);
+}
+
+TReplayPlayback::~TReplayPlayback() {
+    qApp->removeEventFilter(this);
+    form_.AfterTick = nullptr;
+}
+
+void TReplayPlayback::Start() {
+    for (int seat = 1; seat <= PlayerCount; ++seat) {
+        const TSeatSetup& s = replay_.header.seats[static_cast<size_t>(seat - 1)];
+        form_.Apply(TGameCommand::SeatChange(seat, s.level));
+        if (!s.isCom) form_.Apply(TGameCommand::SeatChange(seat, 0));
+        form_.State->Player(seat).TotalPoints = s.totalPoints;
+        form_.ComPlanner->StepWait[seat] = s.stepWait;
+        form_.ComPlanner->HasTarget[seat] = s.hasTarget;
+        form_.ComPlanner->Target[seat] = TPoint{s.targetX, s.targetY};
+    }
+    form_.ShowTotalPoints();
+    form_.Apply(TGameCommand::Mode(replay_.header.realTime));
+    form_.Apply(TGameCommand::Start(replay_.header.seed));
+    tick_ = 0;
+    ApplyDue();
+}
+
+void TReplayPlayback::ApplyDue() {
+    if (nextCheckpoint_ < replay_.checkpoints.size() && replay_.checkpoints[nextCheckpoint_].tick == tick_) {
+        if (!diverged_ && HashOf(form_) != replay_.checkpoints[nextCheckpoint_].hash) {
+            diverged_ = true;
+            if (OnDiverged) OnDiverged("The game differs from its recording at the checkpoint of tick " + std::to_string(tick_) + ".");
+        }
+        ++nextCheckpoint_;
+    }
+    for (; nextCommand_ < replay_.commands.size() && replay_.commands[nextCommand_].tick == tick_; ++nextCommand_)
+        if (replay_.commands[nextCommand_].command.kind != TEventKind::Exit) form_.Apply(replay_.commands[nextCommand_].command);
+    if (tick_ >= replay_.end.tick) {
+        // The recording ends here: the picture stays as it stood.
+        finished_ = true;
+        form_.State->SetPaused(true);
+    }
+}
+
+void TReplayPlayback::AfterTick() {
+    if (finished_) return;
+    ++tick_;
+    ApplyDue();
+    if (inExtra_ || finished_) return;
+    // Faster than recorded: the extra ticks of this period run at once, each with its commands.
+    inExtra_ = true;
+    for (int i = 1; i < speed_ && !finished_; ++i) form_.Tick();
+    inExtra_ = false;
+}
+
+bool TReplayPlayback::Key(int key) {
+    switch (key) {
+        case Qt::Key_Space:
+            if (finished_) return true;
+            paused_ = !paused_;
+            form_.State->SetPaused(paused_);
+            return true;
+        case Qt::Key_Right: speed_ = speed_ < 8 ? speed_ * 2 : 8; return true;
+        case Qt::Key_Left: speed_ = speed_ > 1 ? speed_ / 2 : 1; return true;
+        case Qt::Key_Escape: form_.Apply(TGameCommand::Exit()); return true;
+        default: return false;
+    }
+}
+
+bool TReplayPlayback::eventFilter(QObject* watched, QEvent* event) {
+    // Keys in the main window are the player's; no key reaches the game, which the recording plays.
+    // Other windows (a message box) keep their keys.
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && widget &&
+        widget->window() == &form_) {
+        if (event->type() == QEvent::KeyPress) Key(static_cast<QKeyEvent*>(event)->key());
+        return true;
+    }
+    // Activation ends a truce in the game; a paused or finished playback stays still.
+    if (event->type() == QEvent::WindowActivate && watched == &form_ && (paused_ || finished_))
+        QTimer::singleShot(0, this, [this] {
+            if (paused_ || finished_) form_.State->SetPaused(true);
+        });
+    return QObject::eventFilter(watched, event);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -296,6 +297,8 @@ TEST(MediaPlayer, BadFilesRaiseAClearError) {
         } catch (const EMCIDeviceError& e) {
             EXPECT_NE(std::string(e.what()).find(file.toStdString()), std::string::npos) << e.what();
             EXPECT_GT(std::string(e.what()).size(), file.size() + 5) << "the error says why";
+            EXPECT_EQ(e.Cause, file == files[0] ? EMCIDeviceError::TCause::MissingFile : EMCIDeviceError::TCause::BadFile)
+                << file.toStdString();
         }
         EXPECT_FALSE(player.IsOpen());
         EXPECT_THROW(player.Play(), EMCIDeviceError);
@@ -306,4 +309,111 @@ TEST(MediaPlayer, BadFilesRaiseAClearError) {
     player.Play();
     EXPECT_EQ(player.Position(), player.Length());
 }
+
+// The player's rules over time: a cue played on every tick of a clock, as the opening plays set.wav
+// on each of its sixteen 40 ms ticks. A play while the sound plays changes nothing; the first play
+// after its end starts it again.
+struct TimelineCase {
+    const char* name;
+    int soundMs, tickMs, ticks;
+    std::vector<int> startTicks;
+};
+class CueTimeline : public ::testing::TestWithParam<TimelineCase> {};
+
+TEST_P(CueTimeline, PlaysOnTicksStartTheSoundOnlyWhenItHasEnded) {
+    const TimelineCase& c = GetParam();
+    const qint64 bytesPerSecond = 44100;   // 22,050 frames of 16 bits
+    TCueTimeline timeline;
+    timeline.Load(c.soundMs * bytesPerSecond / 1000, bytesPerSecond);
+    std::vector<int> started;
+    for (int tick = 0; tick < c.ticks; ++tick) {
+        const qint64 now = 1000 + static_cast<qint64>(tick) * c.tickMs;
+        const qint64 from = timeline.Play(now);
+        if (from >= 0) {
+            EXPECT_EQ(from, 0) << "a sound starts from its beginning, tick " << tick;
+            started.push_back(tick);
+        }
+        EXPECT_TRUE(timeline.Playing(now)) << "tick " << tick;
+    }
+    EXPECT_EQ(started, c.startTicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, CueTimeline,
+    ::testing::Values(TimelineCase{"set.wav of 75 ms on the opening ticks: every other tick", 75, 40, 16, {0, 2, 4, 6, 8, 10, 12, 14}},
+                      TimelineCase{"a sound shorter than a tick: every tick", 30, 40, 6, {0, 1, 2, 3, 4, 5}},
+                      TimelineCase{"a sound of exactly two ticks: every other tick", 80, 40, 6, {0, 2, 4}},
+                      TimelineCase{"lost.wav of 420 ms: every eleventh tick", 420, 40, 16, {0, 11}}),
+    [](const auto& info) { return CaseName(info.param.name); });
+
+TEST(CueTimelineRules, OpeningAgainStandsAtTheBeginningAndThePositionRunsWithTheClock) {
+    TCueTimeline timeline;
+    timeline.Load(4410, 44100);   // 100 ms
+    EXPECT_EQ(timeline.Position(0), 0);
+    EXPECT_FALSE(timeline.Playing(0)) << "an opened sound waits for play";
+    ASSERT_EQ(timeline.Play(500), 0);
+    EXPECT_EQ(timeline.Position(550), 2205);
+    EXPECT_EQ(timeline.EndMs(), 600);
+    EXPECT_EQ(timeline.Play(560), -1) << "playing already";
+    timeline.Load(4410, 44100);   // open again, cutting it off
+    EXPECT_FALSE(timeline.Playing(570));
+    EXPECT_EQ(timeline.Play(570), 0) << "the new sound starts at once";
+    EXPECT_EQ(timeline.Position(700), 4410);
+    EXPECT_FALSE(timeline.Playing(700));
+    timeline.Clear();
+    EXPECT_EQ(timeline.Play(800), -1) << "nothing open, nothing starts";
+}
+
+// What a player reads when a cue fails: what happened and what to do, in the game's words, and the
+// sound system's text on a second line. One box per run.
+struct FailureCase {
+    const char* name;
+    const char* file;             // written into the game's folder, or nullptr
+    TMediaPlayer::TOutput output;
+    std::vector<const char*> firstLine;
+};
+class CueFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(CueFailure, TheBoxSaysWhatHappenedAndWhatToDo) {
+    const FailureCase& c = GetParam();
+    QTemporaryDir folder;
+    if (c.file) {
+        QFile f(folder.filePath(QStringLiteral("set.wav")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.file);
+    }
+    const auto home = std::filesystem::current_path();
+    std::filesystem::current_path(c.output == TMediaPlayer::TOutput::Absent ? SUZUBOSHI_ASSETS_DIR : folder.path().toStdString());
+    THeadlessGame game(5);
+    TakeReportedErrors();
+    TMediaPlayer::Output = c.output;
+    game.Main().OpenCue(QStringLiteral("set.wav"));
+    game.Main().PlayCue();
+    game.Main().OpenCue(QStringLiteral("set.wav"));
+    TMediaPlayer::Output = TMediaPlayer::TOutput::Null;
+    const QString here = QDir::toNativeSeparators(QDir::currentPath());
+    std::filesystem::current_path(home);
+    QCoreApplication::processEvents();
+    const auto reported = TakeReportedErrors();
+    ASSERT_EQ(reported.size(), 1u) << "one box";
+    const QStringList lines = QString::fromStdString(reported[0]).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << reported[0];
+    for (const char* part : c.firstLine) {
+        const QString expected = QString::fromUtf8(part).replace(QStringLiteral("FOLDER"), here);
+        EXPECT_TRUE(lines[0].contains(expected)) << lines[0].toStdString() << "\nlacks " << expected.toStdString();
+    }
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("ゲームは音なしで続きます"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("set.wav: "))) << "the technical text: " << lines[1].toStdString();
+    EXPECT_GT(lines[1].size(), 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, CueFailure,
+    ::testing::Values(FailureCase{"a missing file names the folder the game runs in", nullptr, TMediaPlayer::TOutput::Null,
+                                  {"「set.wav」", "ゲームを起動したフォルダ「FOLDER」", "見つかりません", "置く"}},
+                      FailureCase{"a file without sound asks for a good one", "no sound in here", TMediaPlayer::TOutput::Null,
+                                  {"「set.wav」", "FOLDER", "読めません", "置き換えて"}},
+                      FailureCase{"no sound output: the game goes on without sound", nullptr, TMediaPlayer::TOutput::Absent,
+                                  {"音の出力先がありません", "サウンドの設定"}}),
+    [](const auto& info) { return CaseName(info.param.name); });
 }  // namespace

@@ -108,7 +108,8 @@ DISPLAY=:$(cat "$work/display")
 export DISPLAY
 
 windows() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
-exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+# The entry's own command (its actions have their own below it).
+exec_line=$(sed -n '/^\[Desktop Entry\]/,/^\[/s/^Exec=//p' "$desktop")
 folder=$(sed -n 's/^Path=//p' "$desktop")
 [ -n "$exec_line" ] && [ -n "$folder" ] || fail "the desktop entry names no command or folder"
 [ "$exec_line" = /usr/games/suzuboshi ] || fail "the desktop entry starts $exec_line, not /usr/games/suzuboshi"

@@ -90,10 +90,13 @@ bool TReplayPlayback::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::KeyPress) Key(static_cast<QKeyEvent*>(event)->key());
         return true;
     }
-    // Activation ends a truce in the game; a paused or finished playback stays still.
-    if (event->type() == QEvent::WindowActivate && watched == &form_ && (paused_ || finished_))
+    // The playback pauses with Space alone: a change of the active window, which makes or ends a truce
+    // in a game, leaves it as the player set it.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::WindowActivate || type == QEvent::WindowDeactivate || type == QEvent::ApplicationStateChange)
         QTimer::singleShot(0, this, [this] {
-            if (paused_ || finished_) form_.State->SetPaused(true);
+            const bool still = paused_ || finished_;
+            if (form_.State && form_.State->GetPaused() != still) form_.State->SetPaused(still);
         });
     return QObject::eventFilter(watched, event);
 }

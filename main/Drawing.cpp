@@ -3,6 +3,7 @@
 #include "Main.h"
 
 void TFormMain::ClearView() {
+    if (!BoardPicture) return;
     // The whole window's outer size: larger than the picture, so everything becomes green.
     ImageMain->FillRect(QRect(0, 0, frameGeometry().width(), frameGeometry().height()), clGreen);
     DrawGrid();
@@ -18,6 +19,7 @@ void TFormMain::DrawGrid() {
 }
 
 void TFormMain::DrawCell(std::int32_t x, std::int32_t y, bool blank) {
+    if (!BoardPicture) return;
     const int index = blank ? 0 : State->GetCell(x, y);
     const int left = Board::DiscLeft(x), top = Board::DiscTop(y);
     ImageMain->Draw(*ImageList, index, left, top);
@@ -25,6 +27,7 @@ void TFormMain::DrawCell(std::int32_t x, std::int32_t y, bool blank) {
 }
 
 void TFormMain::DrawCursor(std::int32_t player, bool erase) {
+    if (!BoardPicture) return;
     const TPoint cell = State->Player(player).Cursor;
     const QRect square(Board::CellLeft(cell.x), Board::CellTop(cell.y), Board::CellInside, Board::CellInside);
     ImageMain->FillRect(square, erase ? clGreen : PlayerColor(player));

@@ -129,7 +129,8 @@ public:
     void SkipBlockedTurns();
     void SteerComputerSeats();
 
-    // Board picture.
+    // Board picture. Off, nothing is drawn into it: a recording checked without windows needs none.
+    bool BoardPicture = true;
     void ClearView();
     void DrawGrid();
     void DrawCell(std::int32_t x, std::int32_t y, bool blank);

@@ -196,6 +196,7 @@ struct TReplayWindows {
 TVerifyOutcome VerifyReplay(const TReplay& r) {
     TReplayWindows windows;
     TFormMain& main = *FormMain;
+    main.BoardPicture = false;   // nobody sees it
     // The seats, levels, mode and what carries over from the game before, as they were at the deal.
     for (int seat = 1; seat <= PlayerCount; ++seat) {
         const TSeatSetup& s = r.header.seats[static_cast<size_t>(seat - 1)];

@@ -117,11 +117,8 @@ TEST(Recording, AFolderThatCannotBeWrittenIsToldOnceAndTheGameGoesOn) {
 // level and mode changes and truces mid-game, and games ended by their results, by a new start or by
 // 結果清算. Every recording must replay to the same checkpoints and end.
 TEST(Recording, ManyMixedGamesReplayExactly) {
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr int Wanted = 200;   // under the sanitizers a game costs some ten times as much
-#else
+    // Some 15 s in an optimised build and 45 s under the sanitizers: short games keep it so.
     constexpr int Wanted = 1000;
-#endif
     const fs::path folder = TestFolder("many");
     std::mt19937_64 dice(20261215);
     auto roll = [&](int n) { return static_cast<int>(dice() % static_cast<std::uint64_t>(n)); };

@@ -6,6 +6,10 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 seconds=${1:-300}
+if ! command -v clang++ >/dev/null; then
+    echo "needs clang++ with libFuzzer: apt-get install clang (SUZUBOSHI_FUZZ_PACKAGES in setup.sh)" >&2
+    exit 1
+fi
 build="$root/build-replay-fuzz"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DSUZUBOSHI_FUZZ=ON -DSUZUBOSHI_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null

@@ -1,0 +1,266 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Writing the wire messages and reading them back with every length, type, count and range checked.
+#include "Protocol.h"
+
+#include <cstring>
+
+namespace {
+class TOut {
+public:
+    std::vector<std::uint8_t> bytes;
+    void U8(std::uint64_t v) { bytes.push_back(static_cast<std::uint8_t>(v)); }
+    void Le(std::uint64_t v, int n) {
+        for (int i = 0; i < n; ++i) U8(v >> (8 * i));
+    }
+};
+
+// Reads forward; the first fault found stops the reading and is kept.
+class TIn {
+public:
+    TIn(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    std::string error;
+    bool Failed() const { return !error.empty(); }
+    bool AtEnd() const { return pos_ >= size_; }
+    void Fail(const std::string& what) {
+        if (error.empty()) error = what;
+    }
+    std::uint64_t Le(int n, const char* what) {
+        if (Failed()) return 0;
+        if (size_ - pos_ < static_cast<std::size_t>(n)) {
+            Fail(std::string("truncated: the message ends inside ") + what);
+            return 0;
+        }
+        std::uint64_t v = 0;
+        for (int i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(data_[pos_ + static_cast<std::size_t>(i)]) << (8 * i);
+        pos_ += static_cast<std::size_t>(n);
+        return v;
+    }
+    std::uint64_t U8(const char* what) { return Le(1, what); }
+    // A value in [lo, hi], or a fault naming it.
+    std::uint64_t Ranged(std::uint64_t v, std::uint64_t lo, std::uint64_t hi, const std::string& what) {
+        if (!Failed() && (v < lo || v > hi))
+            Fail(what + " out of range (" + std::to_string(v) + ", allowed " + std::to_string(lo) + ".." +
+                 std::to_string(hi) + ")");
+        return v;
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
+bool PrintableAscii(const std::string& s) {
+    for (char c : s)
+        if (c < 0x20 || c > 0x7e) return false;
+    return true;
+}
+
+void EncodeEntry(TOut& out, const TEntry& e) {
+    out.U8(static_cast<std::uint8_t>(e.kind));
+    switch (e.kind) {
+        case TEntryKind::Command: out.U8(e.value); break;
+        case TEntryKind::Start:
+            out.Le(e.seed, 8);
+            out.U8(e.realTime ? 1 : 0);
+            for (std::uint8_t choice : e.choices) out.U8(choice);
+            break;
+        case TEntryKind::SeatChange:
+            out.U8(e.seat);
+            out.U8(e.value);
+            break;
+        case TEntryKind::Mode: out.U8(e.value ? 1 : 0); break;
+        case TEntryKind::Truce:
+        case TEntryKind::Resume:
+        case TEntryKind::Results: break;
+    }
+}
+
+TEntry DecodeEntry(TIn& in, int seat, const std::string& at) {
+    TEntry e;
+    const std::uint64_t kind = in.U8("an input");
+    if (in.Failed()) return e;
+    if (kind < 1 || kind > 7) {
+        in.Fail("unknown input kind " + std::to_string(kind) + at);
+        return e;
+    }
+    e.kind = static_cast<TEntryKind>(kind);
+    if (e.HostOnly() && seat != 1) {
+        in.Fail("a host's input (kind " + std::to_string(kind) + ") from seat " + std::to_string(seat) + at);
+        return e;
+    }
+    switch (e.kind) {
+        case TEntryKind::Command:
+            e.value = static_cast<std::uint8_t>(in.Ranged(in.U8("a command"), 0, 4, "command code" + at));
+            break;
+        case TEntryKind::Start:
+            e.seed = in.Le(8, "a start");
+            e.realTime = in.Ranged(in.U8("a start"), 0, 1, "mode" + at) == 1;
+            for (int s = 0; s < Net::Seats; ++s)
+                e.choices[static_cast<std::size_t>(s)] = static_cast<std::uint8_t>(
+                    in.Ranged(in.U8("a start"), 0, 3, "seat " + std::to_string(s + 1) + " choice" + at));
+            break;
+        case TEntryKind::SeatChange:
+            e.seat = static_cast<std::uint8_t>(in.Ranged(in.U8("a seat change"), 1, 4, "changed seat" + at));
+            e.value = static_cast<std::uint8_t>(in.Ranged(in.U8("a seat change"), 0, 3, "seat choice" + at));
+            break;
+        case TEntryKind::Mode:
+            e.value = static_cast<std::uint8_t>(in.Ranged(in.U8("a mode"), 0, 1, "mode" + at));
+            break;
+        case TEntryKind::Truce:
+        case TEntryKind::Resume:
+        case TEntryKind::Results: break;
+    }
+    return e;
+}
+}  // namespace
+
+std::string RefusalText(TRefusal reason) {
+    switch (reason) {
+        case TRefusal::ProtocolVersion: return "The host speaks another version of the network protocol.";
+        case TRefusal::ProgramVersion: return "The host runs another version of the game; both need the same one.";
+        case TRefusal::RoomCode: return "The room code is not the host's.";
+        case TRefusal::RoomFull: return "The room is full: three machines have joined already.";
+        case TRefusal::Started: return "The games in that room have begun; machines join only before the first start.";
+    }
+    return "Refused.";
+}
+
+std::vector<std::uint8_t> EncodeMessage(const TMessage& message) {
+    TOut out;
+    out.U8(message.index() + 1);
+    std::visit(
+        [&out](const auto& m) {
+            using T = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<T, THello>) {
+                for (char c : Net::Magic) out.U8(static_cast<std::uint8_t>(c));
+                out.Le(m.protocol, 2);
+                out.Le(m.roomCode, 2);
+                const std::string version = m.programVersion.substr(0, Net::MaxVersionText);
+                out.U8(version.size());
+                for (char c : version) out.U8(static_cast<std::uint8_t>(c));
+            } else if constexpr (std::is_same_v<T, TWelcome>) {
+                out.Le(m.protocol, 2);
+                out.U8(m.seat);
+            } else if constexpr (std::is_same_v<T, TRefuse>) {
+                out.U8(static_cast<std::uint8_t>(m.reason));
+                out.Le(m.protocol, 2);
+            } else if constexpr (std::is_same_v<T, TRoster>) {
+                out.Le(m.tick, 4);
+                out.U8(m.mask);
+            } else if constexpr (std::is_same_v<T, TInputs>) {
+                out.U8(m.seat);
+                out.Le(m.tick, 4);
+                out.U8(m.entries.size());
+                for (const TEntry& e : m.entries) EncodeEntry(out, e);
+            } else if constexpr (std::is_same_v<T, THash>) {
+                out.U8(m.seat);
+                out.Le(m.tick, 4);
+                out.Le(m.hash, 8);
+            } else if constexpr (std::is_same_v<T, TPing> || std::is_same_v<T, TPong>) {
+                out.Le(m.stamp, 4);
+            } else if constexpr (std::is_same_v<T, TBye>) {
+                out.U8(static_cast<std::uint8_t>(m.reason));
+            }
+        },
+        message);
+    return out.bytes;
+}
+
+TDecoded DecodeMessage(const std::uint8_t* data, std::size_t size) {
+    TDecoded result;
+    auto fail = [&](const std::string& what) {
+        result.ok = false;
+        result.error = what;
+        return result;
+    };
+    if (size == 0) return fail("an empty message");
+    if (size > Net::MaxMessageBytes)
+        return fail("too large for a message (" + std::to_string(size) + " bytes, at most " +
+                    std::to_string(Net::MaxMessageBytes) + ")");
+    TIn in(data + 1, size - 1);
+    const std::uint8_t type = data[0];
+    const std::string seatWhat = "seat";
+    switch (static_cast<TMessageType>(type)) {
+        case TMessageType::Hello: {
+            THello m;
+            char magic[4] = {};
+            for (char& c : magic) c = static_cast<char>(in.U8("the hello"));
+            if (in.Failed() || std::memcmp(magic, Net::Magic, sizeof magic) != 0)
+                return fail("not a suzuboshi hello (unknown magic)");
+            m.protocol = static_cast<std::uint16_t>(in.Le(2, "the hello"));
+            if (in.Failed()) return fail(in.error);
+            if (m.protocol != Net::ProtocolVersion) {
+                // Another protocol lays out the rest its own way: only its number is read, so that the
+                // host can refuse it by name.
+                result.ok = true;
+                result.message = m;
+                return result;
+            }
+            m.roomCode = static_cast<std::uint16_t>(in.Ranged(in.Le(2, "the hello"), 0, Net::MaxRoomCode, "room code"));
+            const std::uint64_t length = in.Ranged(in.U8("the hello"), 1, Net::MaxVersionText, "program version length");
+            for (std::uint64_t i = 0; i < length && !in.Failed(); ++i)
+                m.programVersion += static_cast<char>(in.U8("the program version"));
+            if (!in.Failed() && !PrintableAscii(m.programVersion)) in.Fail("the program version is not plain text");
+            result.message = m;
+            break;
+        }
+        case TMessageType::Welcome: {
+            TWelcome m;
+            m.protocol = static_cast<std::uint16_t>(
+                in.Ranged(in.Le(2, "the welcome"), Net::ProtocolVersion, Net::ProtocolVersion, "protocol version"));
+            m.seat = static_cast<std::uint8_t>(in.Ranged(in.U8("the welcome"), 2, 4, "welcomed seat"));
+            result.message = m;
+            break;
+        }
+        case TMessageType::Refuse: {
+            TRefuse m;
+            m.reason = static_cast<TRefusal>(in.Ranged(in.U8("the refusal"), 1, 5, "refusal reason"));
+            m.protocol = static_cast<std::uint16_t>(in.Le(2, "the refusal"));
+            result.message = m;
+            break;
+        }
+        case TMessageType::Roster: {
+            TRoster m;
+            m.tick = static_cast<std::uint32_t>(in.Ranged(in.Le(4, "the seat table"), 0, Net::MaxTick, "tick"));
+            m.mask = static_cast<std::uint8_t>(in.Ranged(in.U8("the seat table"), 1, 15, "seat mask"));
+            if (!in.Failed() && !(m.mask & 1)) in.Fail("a seat table without the host's seat");
+            result.message = m;
+            break;
+        }
+        case TMessageType::Inputs: {
+            TInputs m;
+            m.seat = static_cast<std::uint8_t>(in.Ranged(in.U8("the inputs"), 1, 4, seatWhat));
+            m.tick = static_cast<std::uint32_t>(in.Ranged(in.Le(4, "the inputs"), 1, Net::MaxTick, "tick"));
+            const std::uint64_t count =
+                in.Ranged(in.U8("the inputs"), 0, Net::MaxEntriesPerTick, "number of inputs");
+            const std::string at = " at tick " + std::to_string(m.tick);
+            for (std::uint64_t i = 0; i < count && !in.Failed(); ++i) {
+                const TEntry e = DecodeEntry(in, m.seat, at);
+                if (!in.Failed()) m.entries.push_back(e);
+            }
+            result.message = std::move(m);
+            break;
+        }
+        case TMessageType::Hash: {
+            THash m;
+            m.seat = static_cast<std::uint8_t>(in.Ranged(in.U8("the hash"), 1, 4, seatWhat));
+            m.tick = static_cast<std::uint32_t>(in.Ranged(in.Le(4, "the hash"), Net::HashEvery, Net::MaxTick, "hash tick"));
+            if (!in.Failed() && m.tick % Net::HashEvery != 0)
+                in.Fail("a hash at tick " + std::to_string(m.tick) + ", not a multiple of " + std::to_string(Net::HashEvery));
+            m.hash = in.Le(8, "the hash");
+            result.message = m;
+            break;
+        }
+        case TMessageType::Ping: result.message = TPing{static_cast<std::uint32_t>(in.Le(4, "the ping"))}; break;
+        case TMessageType::Pong: result.message = TPong{static_cast<std::uint32_t>(in.Le(4, "the pong"))}; break;
+        case TMessageType::Bye:
+            result.message = TBye{static_cast<TByeReason>(in.Ranged(in.U8("the bye"), 1, 3, "bye reason"))};
+            break;
+        default: return fail("unknown message type " + std::to_string(type));
+    }
+    if (in.Failed()) return fail(in.error);
+    if (!in.AtEnd()) return fail("bytes after the end of a message of type " + std::to_string(type));
+    result.ok = true;
+    return result;
+}

@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The wire messages of network play (lockstep over one host and up to three joiners): each message is
+// one packet, encoded here and decoded strictly (layout and limits: net/PROTOCOL.md). Plain C++, no Qt.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace Net {
+inline constexpr char Magic[4] = {'S', 'Z', 'B', 'N'};
+inline constexpr std::uint16_t ProtocolVersion = 1;
+inline constexpr std::uint16_t DefaultPort = 41412;
+// Bounds of what a message may hold; anything beyond is refused.
+inline constexpr std::size_t MaxMessageBytes = 512;
+inline constexpr std::size_t MaxVersionText = 32;
+inline constexpr std::uint16_t MaxRoomCode = 9999;
+inline constexpr std::uint32_t MaxTick = 1u << 30;
+inline constexpr std::size_t MaxEntriesPerTick = 16;
+inline constexpr std::uint32_t HashEvery = 25;
+inline constexpr int Seats = 4;
+}  // namespace Net
+
+// What a joiner is refused for. The numbers are the wire's: never renumber them.
+enum class TRefusal : std::uint8_t {
+    ProtocolVersion = 1,   // the joiner speaks another protocol version
+    ProgramVersion = 2,    // another version of the game, whose games would differ
+    RoomCode = 3,          // the room code does not match
+    RoomFull = 4,          // three joiners are in already
+    Started = 5,           // the games have begun; joining is only before the first start
+};
+// A sentence for a person, in English (the program shows it as it is).
+std::string RefusalText(TRefusal reason);
+
+// Why a machine leaves. The numbers are the wire's.
+enum class TByeReason : std::uint8_t {
+    Leaving = 1,    // the person ended the program
+    OutOfStep = 2,  // the state hashes differ (desync)
+    Closing = 3,    // the host closes the room
+};
+
+// One input of a seat for one tick. The kinds are the wire's: never renumber them. Kinds 4..7 are the
+// host's alone (seat 1): its start with the settings and its settings changes.
+enum class TEntryKind : std::uint8_t {
+    Command = 1,     // the seat's person command: code 0 place, 1 up, 2 down, 3 left, 4 right
+    Truce = 2,       // the seat's window lost the focus: the game pauses on every machine
+    Resume = 3,      // 争奪再開: the truce ends
+    Start = 4,       // 争奪開始: seed, mode and the four seats' choices (0 a person, 1..3 a computer level)
+    SeatChange = 5,  // a seat's choice: seat 1..4, choice 0..3
+    Mode = 6,        // 1 real time, 0 turn by turn
+    Results = 7,     // 結果清算
+};
+
+struct TEntry {
+    TEntryKind kind = TEntryKind::Command;
+    std::uint8_t seat = 0;    // SeatChange: the seat changed (1..4); otherwise 0
+    std::uint8_t value = 0;   // Command: the code; SeatChange: the choice; Mode: 1 real time
+    std::uint64_t seed = 0;   // Start
+    std::array<std::uint8_t, Net::Seats> choices{};   // Start: seats 1..4
+    bool realTime = true;                              // Start
+
+    static TEntry Command(int code) { return {TEntryKind::Command, 0, static_cast<std::uint8_t>(code), 0, {}, true}; }
+    static TEntry Truce() { return {TEntryKind::Truce, 0, 0, 0, {}, true}; }
+    static TEntry Resume() { return {TEntryKind::Resume, 0, 0, 0, {}, true}; }
+    static TEntry Start(std::uint64_t seed, bool realTime, std::array<std::uint8_t, Net::Seats> choices) {
+        return {TEntryKind::Start, 0, 0, seed, choices, realTime};
+    }
+    static TEntry SeatChange(int seat, int choice) {
+        return {TEntryKind::SeatChange, static_cast<std::uint8_t>(seat), static_cast<std::uint8_t>(choice), 0, {}, true};
+    }
+    static TEntry Mode(bool realTime) { return {TEntryKind::Mode, 0, realTime ? std::uint8_t{1} : std::uint8_t{0}, 0, {}, true}; }
+    static TEntry Results() { return {TEntryKind::Results, 0, 0, 0, {}, true}; }
+    // Only the host's seat may send the host's kinds.
+    bool HostOnly() const { return kind >= TEntryKind::Start; }
+    friend bool operator==(const TEntry&, const TEntry&) = default;
+};
+
+// Joiner to host: who knocks.
+struct THello {
+    std::uint16_t protocol = Net::ProtocolVersion;
+    std::uint16_t roomCode = 0;       // 0..9999
+    std::string programVersion;       // 1..32 characters of printable ASCII
+    friend bool operator==(const THello&, const THello&) = default;
+};
+// Host to joiner: let in, with the seat it plays.
+struct TWelcome {
+    std::uint16_t protocol = Net::ProtocolVersion;
+    std::uint8_t seat = 2;            // 2..4: the host plays seat 1
+    friend bool operator==(const TWelcome&, const TWelcome&) = default;
+};
+// Host to joiner: not let in, and why.
+struct TRefuse {
+    TRefusal reason = TRefusal::RoomFull;
+    std::uint16_t protocol = Net::ProtocolVersion;   // the host's
+    friend bool operator==(const TRefuse&, const TRefuse&) = default;
+};
+// Host to all: from tick `tick` on, the seats with a machine (bit s-1 for seat s; seat 1 always). Tick 0
+// begins the session; a seat missing from a later one was dropped and plays as the computer from then.
+struct TRoster {
+    std::uint32_t tick = 0;
+    std::uint8_t mask = 1;
+    friend bool operator==(const TRoster&, const TRoster&) = default;
+};
+// A seat's inputs for one tick (1..MaxTick), in the order they happened; an empty batch says "nothing".
+struct TInputs {
+    std::uint8_t seat = 1;
+    std::uint32_t tick = 1;
+    std::vector<TEntry> entries;      // at most MaxEntriesPerTick
+    friend bool operator==(const TInputs&, const TInputs&) = default;
+};
+// A seat's state hash after tick `tick` (a multiple of HashEvery).
+struct THash {
+    std::uint8_t seat = 1;
+    std::uint32_t tick = Net::HashEvery;
+    std::uint64_t hash = 0;
+    friend bool operator==(const THash&, const THash&) = default;
+};
+// Round-trip time: a ping's stamp comes back in its pong.
+struct TPing {
+    std::uint32_t stamp = 0;
+    friend bool operator==(const TPing&, const TPing&) = default;
+};
+struct TPong {
+    std::uint32_t stamp = 0;
+    friend bool operator==(const TPong&, const TPong&) = default;
+};
+struct TBye {
+    TByeReason reason = TByeReason::Leaving;
+    friend bool operator==(const TBye&, const TBye&) = default;
+};
+
+// The wire's type byte of each message (the variant's alternatives in this order, from 1).
+enum class TMessageType : std::uint8_t {
+    Hello = 1, Welcome = 2, Refuse = 3, Roster = 4, Inputs = 5, Hash = 6, Ping = 7, Pong = 8, Bye = 9,
+};
+using TMessage = std::variant<THello, TWelcome, TRefuse, TRoster, TInputs, THash, TPing, TPong, TBye>;
+
+std::vector<std::uint8_t> EncodeMessage(const TMessage& message);
+
+// A packet's bytes read back, or what is wrong with them.
+struct TDecoded {
+    bool ok = false;
+    TMessage message;
+    std::string error;   // when not ok: what is wrong
+};
+TDecoded DecodeMessage(const std::uint8_t* data, std::size_t size);

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// libFuzzer target of the network message reader: any bytes give a message or a fault, never a crash;
+// a message that reads back is written again to bytes that read back the same, and holds only values
+// in range.
+#include <cstddef>
+#include <cstdint>
+
+#include "net/Protocol.h"
+
+namespace {
+bool InRange(const TMessage& message) {
+    if (const auto* inputs = std::get_if<TInputs>(&message)) {
+        if (inputs->seat < 1 || inputs->seat > 4 || inputs->tick < 1 || inputs->tick > Net::MaxTick) return false;
+        if (inputs->entries.size() > Net::MaxEntriesPerTick) return false;
+        for (const TEntry& e : inputs->entries) {
+            if (e.HostOnly() && inputs->seat != 1) return false;
+            if (e.kind == TEntryKind::Command && e.value > 4) return false;
+            if (e.kind == TEntryKind::SeatChange && (e.seat < 1 || e.seat > 4 || e.value > 3)) return false;
+            for (std::uint8_t choice : e.choices)
+                if (choice > 3) return false;
+        }
+    }
+    if (const auto* hash = std::get_if<THash>(&message))
+        if (hash->tick % Net::HashEvery != 0 || hash->tick == 0) return false;
+    if (const auto* table = std::get_if<TRoster>(&message))
+        if (!(table->mask & 1) || table->mask > 15) return false;
+    return true;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const TDecoded result = DecodeMessage(data, size);
+    if (result.ok) {
+        if (!InRange(result.message)) __builtin_trap();
+        const std::vector<std::uint8_t> bytes = EncodeMessage(result.message);
+        const TDecoded again = DecodeMessage(bytes.data(), bytes.size());
+        if (!again.ok || !(again.message == result.message)) __builtin_trap();
+    } else if (result.error.empty()) {
+        __builtin_trap();
+    }
+    return 0;
+}

@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The wire messages: every kind written and read back whole, and a table of malformed packets refused
+// with their messages.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "net/Protocol.h"
+
+namespace {
+std::vector<TMessage> Samples() {
+    TInputs host{1, 77, {TEntry::Start(0x0123456789abcdefULL, false, {0, 0, 2, 3}), TEntry::SeatChange(3, 1),
+                         TEntry::Mode(true), TEntry::Command(4), TEntry::Results(), TEntry::Truce(), TEntry::Resume()}};
+    TInputs joiner{3, Net::MaxTick, {TEntry::Command(0), TEntry::Command(1), TEntry::Command(2), TEntry::Truce()}};
+    return {THello{Net::ProtocolVersion, 1234, "1.0"},
+            TWelcome{Net::ProtocolVersion, 4},
+            TRefuse{TRefusal::RoomCode, Net::ProtocolVersion},
+            TRoster{0, 0b1011},
+            host,
+            joiner,
+            TInputs{2, 1, {}},
+            THash{2, 50, 0xfeedfacecafebeefULL},
+            TPing{0xdeadbeef},
+            TPong{7},
+            TBye{TByeReason::OutOfStep}};
+}
+
+std::vector<std::uint8_t> Bytes(const TMessage& m) { return EncodeMessage(m); }
+
+TEST(NetProtocol, EveryMessageReadsBackAsItWasWritten) {
+    for (const TMessage& m : Samples()) {
+        const auto bytes = Bytes(m);
+        const TDecoded read = DecodeMessage(bytes.data(), bytes.size());
+        ASSERT_TRUE(read.ok) << "type " << m.index() + 1 << ": " << read.error;
+        EXPECT_EQ(read.message, m) << "type " << m.index() + 1;
+    }
+}
+
+TEST(NetProtocol, TheTypeByteIsTheWires) {
+    EXPECT_EQ(Bytes(THello{})[0], 1);
+    EXPECT_EQ(Bytes(TInputs{})[0], 5);
+    EXPECT_EQ(Bytes(TBye{})[0], 9);
+}
+
+TEST(NetProtocol, AFullBatchFitsInOneMessage) {
+    TInputs full{1, Net::MaxTick, std::vector<TEntry>(Net::MaxEntriesPerTick, TEntry::Start(~0ULL, true, {3, 3, 3, 3}))};
+    const auto bytes = Bytes(full);
+    EXPECT_LE(bytes.size(), Net::MaxMessageBytes);
+    const TDecoded read = DecodeMessage(bytes.data(), bytes.size());
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.message, TMessage(full));
+}
+
+TEST(NetProtocol, AHelloOfAnotherProtocolIsReadForItsNumberAlone) {
+    // The host refuses it by name; the rest is laid out in a way this program does not know.
+    std::vector<std::uint8_t> bytes = {1, 'S', 'Z', 'B', 'N', 2, 0, 0xff, 0xff, 0xff};
+    const TDecoded read = DecodeMessage(bytes.data(), bytes.size());
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(std::get<THello>(read.message).protocol, 2);
+}
+
+TEST(NetProtocol, EveryRefusalHasASentence) {
+    for (int r = 1; r <= 5; ++r) EXPECT_GT(RefusalText(static_cast<TRefusal>(r)).size(), 10u);
+}
+
+struct TBadCase {
+    const char* name;
+    std::function<std::vector<std::uint8_t>()> bytes;
+    const char* message;   // what the reader's message starts with
+};
+
+// A sample's bytes with one byte changed.
+std::function<std::vector<std::uint8_t>()> Changed(TMessage m, std::size_t at, std::uint8_t value) {
+    return [m, at, value] {
+        auto b = EncodeMessage(m);
+        b.at(at) = value;
+        return b;
+    };
+}
+std::function<std::vector<std::uint8_t>()> Cut(TMessage m, std::size_t keep) {
+    return [m, keep] {
+        auto b = EncodeMessage(m);
+        b.resize(keep);
+        return b;
+    };
+}
+std::function<std::vector<std::uint8_t>()> Raw(std::vector<std::uint8_t> b) {
+    return [b] { return b; };
+}
+
+const THello Hello{Net::ProtocolVersion, 1234, "1.0"};
+const TInputs JoinerInputs{3, 9, {TEntry::Command(2)}};
+// Offsets: type 1; inputs: seat 1, tick 2..5, count 6, first entry's kind 7, its value 8.
+const std::vector<TBadCase> BadCases = {
+    {"empty", Raw({}), "an empty message"},
+    {"too large", Raw(std::vector<std::uint8_t>(Net::MaxMessageBytes + 1, 5)), "too large for a message"},
+    {"unknown type zero", Raw({0}), "unknown message type 0"},
+    {"unknown type ten", Raw({10, 0, 0}), "unknown message type 10"},
+    {"hello with a wrong magic", Changed(Hello, 1, 'X'), "not a suzuboshi hello"},
+    {"hello cut inside the magic", Cut(Hello, 3), "not a suzuboshi hello"},
+    {"hello cut inside the version", Cut(Hello, 6), "truncated: the message ends inside the hello"},
+    {"hello with a room code over 9999", Changed(Hello, 8, 0x27), "room code out of range (10194"},
+    {"hello without a program version", Changed(Hello, 9, 0), "program version length out of range (0"},
+    {"hello with a long program version", Changed(Hello, 9, 33), "program version length out of range (33"},
+    {"hello with a program version cut short", Cut(Hello, 12), "truncated: the message ends inside the program version"},
+    {"hello with a control character", Changed(Hello, 10, '\n'), "the program version is not plain text"},
+    {"hello with bytes after it", [] { auto b = EncodeMessage(Hello); b.push_back(0); return b; }, "bytes after the end"},
+    {"welcome to the host's seat", Changed(TWelcome{}, 3, 1), "welcomed seat out of range (1"},
+    {"welcome to a fifth seat", Changed(TWelcome{}, 3, 5), "welcomed seat out of range (5"},
+    {"welcome in another protocol", Changed(TWelcome{}, 1, 9), "protocol version out of range (9"},
+    {"refusal for no reason", Changed(TRefuse{}, 1, 0), "refusal reason out of range (0"},
+    {"refusal for an unknown reason", Changed(TRefuse{}, 1, 6), "refusal reason out of range (6"},
+    {"seat table without seats", Changed(TRoster{}, 5, 0), "seat mask out of range (0"},
+    {"seat table of five seats", Changed(TRoster{}, 5, 16), "seat mask out of range (16"},
+    {"seat table without the host", Changed(TRoster{}, 5, 6), "a seat table without the host's seat"},
+    {"seat table beyond the last tick", Changed(TRoster{}, 4, 0x80), "tick out of range"},
+    {"inputs of seat 0", Changed(JoinerInputs, 1, 0), "seat out of range (0"},
+    {"inputs of seat 5", Changed(JoinerInputs, 1, 5), "seat out of range (5"},
+    {"inputs at tick 0", [] { return EncodeMessage(TInputs{3, 0, {}}); }, "tick out of range (0"},
+    {"inputs beyond the last tick", Changed(JoinerInputs, 5, 0x40), "tick out of range"},
+    {"seventeen inputs in a tick", Changed(JoinerInputs, 6, 17), "number of inputs out of range (17"},
+    {"more inputs counted than sent", Changed(JoinerInputs, 6, 2), "truncated: the message ends inside an input"},
+    {"fewer inputs counted than sent", Changed(JoinerInputs, 6, 0), "bytes after the end"},
+    {"an unknown input kind", Changed(JoinerInputs, 7, 8), "unknown input kind 8 at tick 9"},
+    {"an input kind zero", Changed(JoinerInputs, 7, 0), "unknown input kind 0"},
+    {"a command code 5", Changed(JoinerInputs, 8, 5), "command code at tick 9 out of range (5"},
+    {"a command cut short", Cut(JoinerInputs, 8), "truncated: the message ends inside a command"},
+    {"a start from a joiner", Changed(JoinerInputs, 7, 4), "a host's input (kind 4) from seat 3 at tick 9"},
+    {"a seat change from a joiner", Changed(JoinerInputs, 7, 5), "a host's input (kind 5) from seat 3"},
+    {"a mode from a joiner", Changed(JoinerInputs, 7, 6), "a host's input (kind 6) from seat 3"},
+    {"results from a joiner", Changed(JoinerInputs, 7, 7), "a host's input (kind 7) from seat 3"},
+    {"a start with mode 2", Changed(TInputs{1, 5, {TEntry::Start(1, true, {})}}, 16, 2), "mode at tick 5 out of range (2"},
+    {"a start with a seat choice 4", Changed(TInputs{1, 5, {TEntry::Start(1, true, {})}}, 19, 4),
+     "seat 3 choice at tick 5 out of range (4"},
+    {"a start cut short", Cut(TInputs{1, 5, {TEntry::Start(1, true, {})}}, 15), "truncated: the message ends inside a start"},
+    {"a seat change of seat 0", Changed(TInputs{1, 5, {TEntry::SeatChange(2, 1)}}, 8, 0), "changed seat at tick 5 out of range (0"},
+    {"a seat change to choice 4", Changed(TInputs{1, 5, {TEntry::SeatChange(2, 1)}}, 9, 4), "seat choice at tick 5 out of range (4"},
+    {"a mode 2", Changed(TInputs{1, 5, {TEntry::Mode(true)}}, 8, 2), "mode at tick 5 out of range (2"},
+    {"a hash at tick 0", [] { return EncodeMessage(THash{1, 0, 1}); }, "hash tick out of range (0"},
+    {"a hash off the checkpoints", [] { return EncodeMessage(THash{1, 26, 1}); }, "a hash at tick 26, not a multiple of 25"},
+    {"a hash of seat 7", Changed(THash{}, 1, 7), "seat out of range (7"},
+    {"a hash cut short", Cut(THash{}, 10), "truncated: the message ends inside the hash"},
+    {"a ping cut short", Cut(TPing{}, 4), "truncated: the message ends inside the ping"},
+    {"a pong too long", [] { auto b = EncodeMessage(TPong{}); b.push_back(1); return b; }, "bytes after the end"},
+    {"a bye for no reason", Changed(TBye{}, 1, 0), "bye reason out of range (0"},
+    {"a bye for an unknown reason", Changed(TBye{}, 1, 4), "bye reason out of range (4"},
+    {"a bye cut short", Cut(TBye{}, 1), "truncated: the message ends inside the bye"},
+};
+
+class BadMessages : public ::testing::TestWithParam<TBadCase> {};
+
+TEST_P(BadMessages, AreRefusedWithTheirMessage) {
+    const auto bytes = GetParam().bytes();
+    const TDecoded read = DecodeMessage(bytes.data(), bytes.size());
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.error.rfind(GetParam().message, 0), 0u) << "got: " << read.error;
+}
+
+std::string Name(const ::testing::TestParamInfo<TBadCase>& info) {
+    std::string name;
+    bool upper = true;
+    for (const char* c = info.param.name; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) {
+            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadMessages, ::testing::ValuesIn(BadCases), Name);
+
+TEST(NetProtocol, EveryTruncationOfEverySampleIsRefused) {
+    for (const TMessage& m : Samples()) {
+        const auto bytes = Bytes(m);
+        for (std::size_t keep = 0; keep < bytes.size(); ++keep) {
+            const TDecoded read = DecodeMessage(bytes.data(), keep);
+            EXPECT_FALSE(read.ok) << "type " << m.index() + 1 << " cut to " << keep;
+            EXPECT_FALSE(read.error.empty());
+        }
+    }
+}
+}  // namespace

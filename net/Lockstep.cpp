@@ -1,0 +1,254 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The lockstep of one machine: batches by tick and seat, ticks run in order when complete, hashes
+// compared, silent machines dropped at a tick every machine learns from the host.
+#include "Lockstep.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+constexpr std::uint32_t Never = std::numeric_limits<std::uint32_t>::max();
+std::uint8_t Bit(int seat) { return static_cast<std::uint8_t>(1u << (seat - 1)); }
+}  // namespace
+
+std::vector<TAction> ActionsOf(const TEntry& e, int seat) {
+    switch (e.kind) {
+        case TEntryKind::Command: return {{false, TGameCommand::SeatCommand(seat, e.value)}};
+        case TEntryKind::Truce: return {{true, {}}};
+        case TEntryKind::Resume: return {{false, TGameCommand::Resume()}};
+        case TEntryKind::Start: {
+            std::vector<TAction> actions;
+            for (int s = 1; s <= Net::Seats; ++s)
+                actions.push_back({false, TGameCommand::SeatChange(s, e.choices[static_cast<std::size_t>(s - 1)])});
+            actions.push_back({false, TGameCommand::Mode(e.realTime)});
+            actions.push_back({false, TGameCommand::Start(e.seed)});
+            return actions;
+        }
+        case TEntryKind::SeatChange: return {{false, TGameCommand::SeatChange(e.seat, e.value)}};
+        case TEntryKind::Mode: return {{false, TGameCommand::Mode(e.value != 0)}};
+        case TEntryKind::Results: return {{false, TGameCommand::Results()}};
+    }
+    return {};
+}
+
+TLockstep::TLockstep(int seat, std::uint8_t mask, std::uint64_t nowMs) : seat_(seat), mask_(mask | Bit(1) | Bit(seat)) {
+    for (int s = 1; s <= Net::Seats; ++s) {
+        until_[static_cast<std::size_t>(s)] = Has(s) ? Never : 0;
+        heard_[static_cast<std::size_t>(s)] = nowMs;
+    }
+    lastPing_ = nowMs;
+}
+
+bool TLockstep::Queue(const TEntry& entry) {
+    if (entry.HostOnly() && !Host()) return false;
+    if (pending_.size() >= Net::MaxPending) return false;
+    pending_.push_back(entry);
+    return true;
+}
+
+void TLockstep::Send(int toSeat, int exceptSeat, TMessage message) {
+    if (alone_) return;
+    outbox_.push_back({toSeat, exceptSeat, std::move(message)});
+}
+
+std::vector<TOutgoing> TLockstep::TakeOutbox() {
+    std::vector<TOutgoing> taken;
+    taken.swap(outbox_);
+    return taken;
+}
+
+std::vector<std::string> TLockstep::TakeNotes() {
+    std::vector<std::string> taken;
+    taken.swap(notes_);
+    return taken;
+}
+
+std::uint32_t TLockstep::RoundTripMs() const {
+    std::uint32_t worst = 0;
+    for (int s = 1; s <= Net::Seats; ++s)
+        if (s != seat_ && Has(s) && (Host() || s == 1)) worst = std::max(worst, rtt_[static_cast<std::size_t>(s)]);
+    return worst;
+}
+
+std::vector<int> TLockstep::Waiting() const {
+    std::vector<int> waiting;
+    for (int s = 1; s <= Net::Seats; ++s) {
+        const auto i = static_cast<std::size_t>(s);
+        if (next_ < until_[i] && !inputs_[i].count(next_)) waiting.push_back(s);
+    }
+    return waiting;
+}
+
+void TLockstep::Drop(int seat, std::uint32_t fromTick, const std::string& note) {
+    if (!Has(seat) || seat == seat_) return;
+    const auto i = static_cast<std::size_t>(seat);
+    fromTick = std::max(fromTick, next_);
+    if (Host()) Send(0, 0, TRoster{fromTick, static_cast<std::uint8_t>(mask_ & ~Bit(seat))});
+    mask_ = static_cast<std::uint8_t>(mask_ & ~Bit(seat));
+    until_[i] = fromTick;
+    leaving_[fromTick] = static_cast<std::uint8_t>(leaving_[fromTick] | Bit(seat));
+    inputs_[i].erase(inputs_[i].lower_bound(fromTick), inputs_[i].end());
+    hashes_[i].clear();
+    if (!note.empty()) notes_.push_back("seat " + std::to_string(seat) + ": " + note);
+}
+
+void TLockstep::Violation(int fromSeat, const std::string& what) {
+    if (Host()) {
+        Drop(fromSeat, lastInput_[static_cast<std::size_t>(fromSeat)] + 1, what);
+        return;
+    }
+    // A host that breaks the protocol cannot be followed: the game goes on here alone.
+    notes_.push_back("the host: " + what);
+    for (int s = 1; s <= Net::Seats; ++s) Drop(s, next_, "");
+    alone_ = true;
+}
+
+void TLockstep::Receive(int from, const TMessage& message, std::uint64_t nowMs) {
+    if (alone_ || from < 1 || from > Net::Seats || from == seat_ || !Has(from) || (!Host() && from != 1)) return;
+    heard_[static_cast<std::size_t>(from)] = nowMs;
+    if (const auto* m = std::get_if<TInputs>(&message)) {
+        const auto i = static_cast<std::size_t>(m->seat);
+        if (Host() ? m->seat != from : (m->seat == seat_)) return Violation(from, "inputs for another seat");
+        if (!Has(m->seat) || m->tick >= until_[i]) return;   // late inputs of a dropped seat
+        if (m->tick != lastInput_[i] + 1) return Violation(from, "inputs out of order at tick " + std::to_string(m->tick));
+        if (m->tick > next_ + Net::MaxAhead) return Violation(from, "inputs too far ahead at tick " + std::to_string(m->tick));
+        inputs_[i][m->tick] = m->entries;
+        lastInput_[i] = m->tick;
+        if (Host()) Send(0, from, *m);
+    } else if (const auto* m = std::get_if<THash>(&message)) {
+        const auto i = static_cast<std::size_t>(m->seat);
+        if (Host() ? m->seat != from : (m->seat == seat_)) return Violation(from, "a hash for another seat");
+        if (!Has(m->seat)) return;
+        if (hashes_[i].size() >= Net::MaxHashes) return Violation(from, "too many hashes");
+        hashes_[i][m->tick] = m->hash;
+        if (Host()) Send(0, from, *m);
+        CompareHashes(m->tick);
+    } else if (const auto* m = std::get_if<TPing>(&message)) {
+        Send(from, 0, TPong{m->stamp});
+    } else if (const auto* m = std::get_if<TPong>(&message)) {
+        const std::uint32_t sample = static_cast<std::uint32_t>(nowMs) - m->stamp;
+        if (sample > 60'000) return;   // not one of our pings
+        std::uint32_t& rtt = rtt_[static_cast<std::size_t>(from)];
+        rtt = rtt == 0 ? std::max<std::uint32_t>(sample, 1) : (7 * rtt + sample) / 8;
+    } else if (const auto* m = std::get_if<TRoster>(&message)) {
+        if (Host()) return Violation(from, "a seat table from a joiner");
+        if (!(m->mask & Bit(seat_))) {
+            // This machine was dropped: the game goes on here alone.
+            notes_.push_back("this machine was dropped from the room");
+            for (int s = 1; s <= Net::Seats; ++s) Drop(s, next_, "");
+            alone_ = true;
+            return;
+        }
+        for (int s = 2; s <= Net::Seats; ++s)
+            if (Has(s) && !(m->mask & Bit(s))) Drop(s, m->tick, "dropped by the host");
+    } else if (const auto* m = std::get_if<TBye>(&message)) {
+        if (Host()) {
+            Drop(from, lastInput_[static_cast<std::size_t>(from)] + 1, "left the room");
+        } else {
+            notes_.push_back(m->reason == TByeReason::OutOfStep ? "the host stopped: out of step" : "the host left");
+            for (int s = 1; s <= Net::Seats; ++s) Drop(s, next_, "");
+            alone_ = true;
+        }
+    } else {
+        Violation(from, "a message of the joining (type " + std::to_string(message.index() + 1) + ") in play");
+    }
+}
+
+void TLockstep::AdaptDelay(std::uint64_t nowMs) {
+    const std::uint32_t rtt = RoundTripMs();
+    if (rtt == 0) return;
+    const int target = std::clamp(static_cast<int>((rtt + Net::TickMs - 1) / Net::TickMs), Net::MinDelay, Net::MaxDelay);
+    if (target > delay_) {
+        delay_ = target;
+        lowerSince_ = 0;
+    } else if (target < delay_) {
+        // Shorter only after two seconds of asking for it, one tick at a time.
+        if (lowerSince_ == 0) {
+            lowerSince_ = nowMs;
+        } else if (nowMs - lowerSince_ >= 2000) {
+            --delay_;
+            lowerSince_ = nowMs;
+        }
+    } else {
+        lowerSince_ = 0;
+    }
+}
+
+std::optional<TLockstepTick> TLockstep::Step(std::uint64_t nowMs) {
+    if (!alone_) {
+        for (int s = 1; s <= Net::Seats; ++s) {
+            if (s == seat_ || !Has(s) || (!Host() && s != 1)) continue;
+            if (nowMs - heard_[static_cast<std::size_t>(s)] < Net::SilenceMs) continue;
+            if (Host()) {
+                Drop(s, lastInput_[static_cast<std::size_t>(s)] + 1, "silent for 3 s");
+            } else {
+                notes_.push_back("the host went silent");
+                for (int r = 1; r <= Net::Seats; ++r) Drop(r, next_, "");
+                alone_ = true;
+            }
+        }
+        if (nowMs - lastPing_ >= Net::PingEveryMs) {
+            lastPing_ = nowMs;
+            for (int s = 1; s <= Net::Seats; ++s)
+                if (s != seat_ && Has(s) && (Host() || s == 1)) Send(s, 0, TPing{static_cast<std::uint32_t>(nowMs)});
+        }
+        AdaptDelay(nowMs);
+    }
+    // This seat's batches up to the delay ahead; every tick gets one, an empty one when nothing happened.
+    const auto own = static_cast<std::size_t>(seat_);
+    while (nextSend_ <= next_ + static_cast<std::uint32_t>(delay_)) {
+        TInputs batch{static_cast<std::uint8_t>(seat_), nextSend_, {}};
+        while (!pending_.empty() && batch.entries.size() < Net::MaxEntriesPerTick) {
+            batch.entries.push_back(pending_.front());
+            pending_.pop_front();
+        }
+        inputs_[own][nextSend_] = batch.entries;
+        lastInput_[own] = nextSend_;
+        ++nextSend_;
+        Send(0, 0, std::move(batch));
+    }
+    if (!Waiting().empty()) return std::nullopt;
+    TLockstepTick tick{next_, {}};
+    if (const auto leaving = leaving_.find(next_); leaving != leaving_.end()) {
+        for (int s = 1; s <= Net::Seats; ++s)
+            if (leaving->second & Bit(s)) tick.actions.push_back({false, TGameCommand::SeatChange(s, Net::DroppedLevel)});
+        leaving_.erase(leaving);
+    }
+    for (int s = 1; s <= Net::Seats; ++s) {
+        auto& held = inputs_[static_cast<std::size_t>(s)];
+        const auto batch = held.find(next_);
+        if (batch == held.end()) continue;
+        if (next_ < until_[static_cast<std::size_t>(s)])
+            for (const TEntry& e : batch->second)
+                for (const TAction& a : ActionsOf(e, s)) tick.actions.push_back(a);
+        held.erase(batch);
+    }
+    ++next_;
+    return tick;
+}
+
+void TLockstep::Hashed(std::uint32_t tick, std::uint64_t hash) {
+    if (tick % Net::HashEvery != 0 || tick == 0) return;
+    auto& own = hashes_[static_cast<std::size_t>(seat_)];
+    own[tick] = hash;
+    while (own.size() > Net::MaxHashes) own.erase(own.begin());
+    Send(0, 0, THash{static_cast<std::uint8_t>(seat_), tick, hash});
+    CompareHashes(tick);
+}
+
+void TLockstep::CompareHashes(std::uint32_t tick) {
+    const auto& own = hashes_[static_cast<std::size_t>(seat_)];
+    const auto mine = own.find(tick);
+    if (mine == own.end()) return;   // compared when this machine's own hash of the tick comes
+    for (int s = 1; s <= Net::Seats; ++s) {
+        if (s == seat_) continue;
+        auto& theirs = hashes_[static_cast<std::size_t>(s)];
+        const auto found = theirs.find(tick);
+        if (found == theirs.end()) continue;
+        if (found->second != mine->second && desyncTick_ == 0) {
+            desyncTick_ = tick;
+            desyncSeat_ = s;
+        }
+        theirs.erase(found);
+    }
+}

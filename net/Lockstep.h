@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The lockstep of one machine, without windows or sockets: which inputs run before which tick, when a
+// tick may run, the input delay, hash comparison and the dropping of silent machines. Time comes in
+// from the caller (milliseconds of any steady clock), messages go out through an outbox.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/Commands.h"
+#include "net/Protocol.h"
+
+namespace Net {
+inline constexpr std::uint32_t TickMs = 40;
+inline constexpr std::uint64_t SilenceMs = 3000;   // a machine silent this long is dropped
+inline constexpr std::uint64_t PingEveryMs = 250;  // pings keep a stalled machine heard
+inline constexpr int MinDelay = 1, MaxDelay = 5;
+inline constexpr std::uint32_t MaxAhead = 64;      // ticks of a peer's inputs held beyond the next to run
+inline constexpr std::size_t MaxPending = 256;     // local inputs waiting for a batch
+inline constexpr std::size_t MaxHashes = 16;       // hashes held per seat until compared
+inline constexpr int DroppedLevel = 2;             // a dropped seat's computer level (夜鴉衆)
+}  // namespace Net
+
+// What to do before a tick, in order: apply a command, or begin a truce (the game's own pause).
+struct TAction {
+    bool truce = false;
+    TGameCommand command;
+    friend bool operator==(const TAction&, const TAction&) = default;
+};
+
+struct TLockstepTick {
+    std::uint32_t tick = 0;
+    std::vector<TAction> actions;
+    friend bool operator==(const TLockstepTick&, const TLockstepTick&) = default;
+};
+
+// A message to send: to one seat's machine, or (toSeat 0) to every machine this one speaks with but
+// exceptSeat's. A joiner speaks only with the host.
+struct TOutgoing {
+    int toSeat = 0;
+    int exceptSeat = 0;
+    TMessage message;
+};
+
+// The game commands an input stands for, sent by `seat`.
+std::vector<TAction> ActionsOf(const TEntry& entry, int seat);
+
+class TLockstep {
+public:
+    // seat: this machine's (1 the host); mask: the seats with a machine at the start (bit s-1).
+    TLockstep(int seat, std::uint8_t mask, std::uint64_t nowMs);
+
+    // A local input of this machine's seat, stamped for the tick the input delay gives. False when it
+    // is not this seat's to give (a host's setting on a joiner) or too many wait already.
+    bool Queue(const TEntry& entry);
+    // A message from the machine of `fromSeat` (the host, for a joiner). A message that breaks the
+    // protocol drops its sender (on the host) and is otherwise ignored.
+    void Receive(int fromSeat, const TMessage& message, std::uint64_t nowMs);
+    // Called on every clock tick: sends this seat's batches, pings, drops silent machines, and gives the
+    // next tick's actions when every machine's inputs for it are in.
+    std::optional<TLockstepTick> Step(std::uint64_t nowMs);
+    // The game's state hash after a tick that ran; every HashEvery ticks it goes out and is compared.
+    void Hashed(std::uint32_t tick, std::uint64_t hash);
+
+    std::vector<TOutgoing> TakeOutbox();
+
+    int Seat() const { return seat_; }
+    bool Host() const { return seat_ == 1; }
+    std::uint8_t Mask() const { return mask_; }
+    int Delay() const { return delay_; }
+    std::uint32_t NextTick() const { return next_; }
+    // The smoothed round trip to the host (joiner) or the slowest joiner (host); 0 before a sample.
+    std::uint32_t RoundTripMs() const;
+    // The seats the next tick waits for; none when it may run.
+    std::vector<int> Waiting() const;
+    // The first tick whose hashes differ, with the seat that differs; 0 while none.
+    std::uint32_t DesyncTick() const { return desyncTick_; }
+    int DesyncSeat() const { return desyncSeat_; }
+    // The host's room is gone (the host went silent or closed it): the game goes on alone.
+    bool Alone() const { return alone_; }
+    // Peers dropped for breaking the protocol, with what was wrong (for a note).
+    std::vector<std::string> TakeNotes();
+    // Inputs held for a seat (for the bound).
+    std::size_t Held(int seat) const { return inputs_[static_cast<std::size_t>(seat)].size(); }
+
+private:
+    void Send(int toSeat, int exceptSeat, TMessage message);
+    void Drop(int seat, std::uint32_t fromTick, const std::string& note);
+    void Violation(int fromSeat, const std::string& what);
+    void CompareHashes(std::uint32_t tick);
+    void AdaptDelay(std::uint64_t nowMs);
+    bool Has(int seat) const { return mask_ & (1u << (seat - 1)); }
+
+    int seat_;
+    std::uint8_t mask_;
+    std::uint32_t next_ = 1;        // the next tick to run
+    std::uint32_t nextSend_ = 1;    // this seat's next tick without a batch sent
+    int delay_ = Net::MinDelay;
+    std::uint64_t lowerSince_ = 0;  // since when the round trip has asked for a shorter delay
+    std::deque<TEntry> pending_;
+    std::array<std::map<std::uint32_t, std::vector<TEntry>>, 5> inputs_{};   // by seat, by tick
+    std::array<std::uint32_t, 5> lastInput_{};                             // last tick received by seat
+    std::array<std::uint32_t, 5> until_{};                                 // a seat's inputs count before this tick
+    std::array<std::uint64_t, 5> heard_{};                                 // by direct peer
+    std::array<std::uint32_t, 5> rtt_{};                                   // smoothed, by direct peer
+    std::uint64_t lastPing_ = 0;
+    std::map<std::uint32_t, std::uint8_t> leaving_;                        // tick → seats dropped then
+    std::array<std::map<std::uint32_t, std::uint64_t>, 5> hashes_{};       // by seat, by tick
+    std::uint32_t desyncTick_ = 0;
+    int desyncSeat_ = 0;
+    bool alone_ = false;
+    std::vector<TOutgoing> outbox_;
+    std::vector<std::string> notes_;
+};

@@ -1,0 +1,276 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The lockstep of up to four machines on a simulated star network with a fake clock: the same actions
+// before the same ticks everywhere, the input delay, silent machines dropped, hashes compared, bounds.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+#include "net/Lockstep.h"
+
+namespace {
+// Machines joined through the host; every message goes through the wire's bytes and arrives after the
+// link's one-way delay, in order.
+class TSimulation {
+public:
+    TSimulation(std::uint8_t mask, std::uint32_t oneWayMs) : mask_(mask), oneWayMs_(oneWayMs) {
+        for (int s = 1; s <= 4; ++s)
+            if (mask & (1u << (s - 1))) machines_[static_cast<size_t>(s)] = std::make_unique<TLockstep>(s, mask, 0);
+    }
+    TLockstep& At(int seat) { return *machines_[static_cast<size_t>(seat)]; }
+    bool Alive(int seat) const { return machines_[static_cast<size_t>(seat)] && !dead_[static_cast<size_t>(seat)]; }
+    void Kill(int seat) { dead_[static_cast<size_t>(seat)] = true; }
+    // This seat's hashes go wrong from this tick on.
+    void Corrupt(int seat, std::uint32_t fromTick) { corruptFrom_[static_cast<size_t>(seat)] = fromTick; }
+    // Each living machine queues a random input with this chance before each of its ticks.
+    double inputChance = 0.3;
+    std::array<std::vector<TLockstepTick>, 5> ran{};
+    std::array<std::uint32_t, 5> longestWaitMs{};
+
+    void Run(std::uint64_t untilMs) {
+        for (; now_ < untilMs; ++now_) {
+            Deliver();
+            for (int s = 1; s <= 4; ++s) {
+                if (!Alive(s) || now_ % Net::TickMs != static_cast<std::uint64_t>(s * 3)) continue;
+                TLockstep& m = At(s);
+                if (chance_(random_) < inputChance) m.Queue(RandomEntry(s));
+                auto tick = m.Step(now_);
+                auto& lastRan = lastRan_[static_cast<size_t>(s)];
+                if (tick) {
+                    if (lastRan) longestWaitMs[static_cast<size_t>(s)] = std::max<std::uint32_t>(
+                        longestWaitMs[static_cast<size_t>(s)], static_cast<std::uint32_t>(now_ - lastRan));
+                    lastRan = now_;
+                    Game(s, *tick);
+                    ran[static_cast<size_t>(s)].push_back(*tick);
+                }
+                Route(s);
+            }
+        }
+    }
+
+    // The actions of ticks 1..n of a seat, flattened with their ticks.
+    std::vector<TLockstepTick> First(int seat, std::size_t n) const {
+        const auto& r = ran[static_cast<size_t>(seat)];
+        return {r.begin(), r.begin() + static_cast<std::ptrdiff_t>(std::min(n, r.size()))};
+    }
+
+private:
+    TEntry RandomEntry(int seat) {
+        const int pick = static_cast<int>(random_() % 20);
+        if (seat == 1 && pick == 0) return TEntry::SeatChange(1 + static_cast<int>(random_() % 4), static_cast<int>(random_() % 4));
+        if (seat == 1 && pick == 1) return TEntry::Start(random_(), random_() % 2 == 0, {0, 1, 2, 3});
+        if (pick == 2) return TEntry::Truce();
+        if (pick == 3) return TEntry::Resume();
+        return TEntry::Command(static_cast<int>(random_() % 5));
+    }
+    // The game stands in as a running hash of the actions it was given.
+    void Game(int seat, const TLockstepTick& tick) {
+        std::uint64_t& h = state_[static_cast<size_t>(seat)];
+        for (const TAction& a : tick.actions)
+            h = h * 1099511628211ULL ^ (a.truce ? 99 : static_cast<std::uint64_t>(a.command.kind) * 1000 +
+                                                         static_cast<std::uint64_t>(a.command.seat) * 10 + a.command.value);
+        h = h * 31 + tick.tick;
+        const std::uint32_t from = corruptFrom_[static_cast<size_t>(seat)];
+        At(seat).Hashed(tick.tick, from && tick.tick >= from ? h + 1 : h);
+    }
+    void Route(int from) {
+        for (const TOutgoing& out : At(from).TakeOutbox()) {
+            std::vector<int> to;
+            if (from != 1) {
+                to.push_back(1);
+            } else if (out.toSeat != 0) {
+                to.push_back(out.toSeat);
+            } else {
+                for (int s = 2; s <= 4; ++s)
+                    if (machines_[static_cast<size_t>(s)] && s != out.exceptSeat) to.push_back(s);
+            }
+            for (int t : to) flight_.push_back({now_ + oneWayMs_, from, t, EncodeMessage(out.message)});
+        }
+    }
+    void Deliver() {
+        while (!flight_.empty() && flight_.front().at <= now_) {
+            const TFlight f = flight_.front();
+            flight_.erase(flight_.begin());
+            if (!Alive(f.to) || !Alive(f.from)) continue;
+            const TDecoded read = DecodeMessage(f.bytes.data(), f.bytes.size());
+            ASSERT_TRUE(read.ok) << read.error;
+            At(f.to).Receive(f.from, read.message, now_);
+            Route(f.to);
+        }
+    }
+    struct TFlight {
+        std::uint64_t at;
+        int from, to;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::uint8_t mask_;
+    std::uint32_t oneWayMs_;
+    std::uint64_t now_ = 0;
+    std::array<std::unique_ptr<TLockstep>, 5> machines_{};
+    std::array<bool, 5> dead_{};
+    std::array<std::uint32_t, 5> corruptFrom_{};
+    std::array<std::uint64_t, 5> state_{};
+    std::array<std::uint64_t, 5> lastRan_{};
+    std::vector<TFlight> flight_;
+    std::mt19937_64 random_{12345};
+    std::uniform_real_distribution<double> chance_{0.0, 1.0};
+};
+
+TEST(Lockstep, FourMachinesRunTheSameActionsBeforeTheSameTicks) {
+    TSimulation sim(0b1111, 1);
+    sim.Run(20'000);   // 500 ticks of time
+    const auto& host = sim.ran[1];
+    ASSERT_GE(host.size(), 480u);
+    std::size_t actions = 0;
+    for (const auto& t : host) actions += t.actions.size();
+    EXPECT_GT(actions, 400u);
+    for (int s = 2; s <= 4; ++s) {
+        const std::size_t n = std::min(host.size(), sim.ran[static_cast<size_t>(s)].size());
+        EXPECT_GE(n, 480u);
+        EXPECT_EQ(sim.First(s, n), sim.First(1, n)) << "seat " << s;
+        EXPECT_EQ(sim.At(s).DesyncTick(), 0u);
+    }
+    for (int s = 1; s <= 4; ++s) {
+        EXPECT_EQ(sim.At(s).Delay(), 1) << "on a fast link the delay is one tick";
+        EXPECT_LE(sim.At(s).Held(1) + sim.At(s).Held(2) + sim.At(s).Held(3) + sim.At(s).Held(4), 4u * (Net::MaxDelay + 2));
+    }
+}
+
+TEST(Lockstep, InputsOfOneTickRunInSeatOrderAndTheirOwnOrder) {
+    TLockstep host(1, 0b0101, 0);
+    host.Queue(TEntry::Command(1));
+    host.Queue(TEntry::Command(0));
+    ASSERT_FALSE(host.Step(0));   // seat 3's inputs for tick 1 are not in yet
+    EXPECT_EQ(host.Waiting(), std::vector<int>{3});
+    host.Receive(3, TInputs{3, 1, {TEntry::Command(4), TEntry::Truce()}}, 1);
+    const auto tick = host.Step(40);
+    ASSERT_TRUE(tick);
+    EXPECT_EQ(tick->tick, 1u);
+    const std::vector<TAction> want = {{false, TGameCommand::SeatCommand(1, 1)},
+                                       {false, TGameCommand::SeatCommand(1, 0)},
+                                       {false, TGameCommand::SeatCommand(3, 4)},
+                                       {true, {}}};
+    EXPECT_EQ(tick->actions, want);
+}
+
+TEST(Lockstep, ACommandEntersTheTickAfterTheDelay) {
+    TLockstep alone(1, 0b0001, 0);
+    ASSERT_TRUE(alone.Step(0));   // tick 1; the batches of ticks 1 and 2 are out
+    alone.Queue(TEntry::Command(2));
+    const auto second = alone.Step(40);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->actions.empty()) << "tick 2 was sent before the command came";
+    const auto third = alone.Step(80);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->actions, (std::vector<TAction>{{false, TGameCommand::SeatCommand(1, 2)}}));
+}
+
+TEST(Lockstep, TheHostsStartBringsItsSettingsBeforeTheDeal) {
+    const auto actions = ActionsOf(TEntry::Start(77, false, {0, 3, 0, 1}), 1);
+    const std::vector<TAction> want = {
+        {false, TGameCommand::SeatChange(1, 0)}, {false, TGameCommand::SeatChange(2, 3)},
+        {false, TGameCommand::SeatChange(3, 0)}, {false, TGameCommand::SeatChange(4, 1)},
+        {false, TGameCommand::Mode(false)},      {false, TGameCommand::Start(77)}};
+    EXPECT_EQ(actions, want);
+}
+
+TEST(Lockstep, AJoinerGivesNoHostsSettings) {
+    TLockstep joiner(2, 0b0011, 0);
+    EXPECT_FALSE(joiner.Queue(TEntry::Start(1, true, {})));
+    EXPECT_FALSE(joiner.Queue(TEntry::Results()));
+    EXPECT_TRUE(joiner.Queue(TEntry::Resume()));
+}
+
+struct TDelayCase {
+    std::uint32_t oneWayMs;
+    int delay;
+};
+class DelayFromRoundTrip : public ::testing::TestWithParam<TDelayCase> {};
+
+TEST_P(DelayFromRoundTrip, FollowsTheMeasuredRoundTrip) {
+    TSimulation sim(0b0011, GetParam().oneWayMs);
+    sim.Run(10'000);
+    EXPECT_EQ(sim.At(1).Delay(), GetParam().delay);
+    EXPECT_EQ(sim.At(2).Delay(), GetParam().delay);
+    const std::size_t n = std::min(sim.ran[1].size(), sim.ran[2].size());
+    EXPECT_GT(n, 100u);
+    EXPECT_EQ(sim.First(1, n), sim.First(2, n));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DelayFromRoundTrip,
+                         ::testing::Values(TDelayCase{1, 1}, TDelayCase{25, 2}, TDelayCase{60, 3}, TDelayCase{75, 4},
+                                           TDelayCase{150, 5}),
+                         [](const auto& info) { return "OneWay" + std::to_string(info.param.oneWayMs) + "ms"; });
+
+TEST(Lockstep, ASilentMachineIsDroppedAtTheSameTickEverywhere) {
+    TSimulation sim(0b1011, 1);
+    sim.Run(4'000);
+    sim.Kill(4);
+    sim.Run(6'000);
+    EXPECT_FALSE(sim.At(1).Waiting().empty()) << "the others wait for the silent machine";
+    sim.Run(12'000);
+    for (int s : {1, 2}) {
+        EXPECT_EQ(sim.At(s).Mask(), 0b0011) << "seat " << s;
+        EXPECT_TRUE(sim.At(s).Waiting().empty());
+        EXPECT_GE(sim.longestWaitMs[static_cast<size_t>(s)], Net::SilenceMs - 100);
+        EXPECT_LT(sim.longestWaitMs[static_cast<size_t>(s)], Net::SilenceMs + 200);
+    }
+    const std::size_t n = std::min(sim.ran[1].size(), sim.ran[2].size());
+    EXPECT_EQ(sim.First(1, n), sim.First(2, n));
+    // The seat goes to the computer at level 2, once, on both.
+    int drops = 0;
+    for (const auto& t : sim.First(1, n))
+        for (const TAction& a : t.actions)
+            if (a.command == TGameCommand::SeatChange(4, Net::DroppedLevel)) ++drops;
+    EXPECT_EQ(drops, 1);
+    EXPECT_GT(sim.ran[1].size(), 200u) << "the game went on";
+}
+
+TEST(Lockstep, TheJoinersGoOnAloneWhenTheHostFallsSilent) {
+    TSimulation sim(0b0111, 1);
+    sim.Run(2'000);
+    sim.Kill(1);
+    sim.Run(8'000);
+    for (int s : {2, 3}) {
+        EXPECT_TRUE(sim.At(s).Alone());
+        EXPECT_TRUE(sim.At(s).Waiting().empty());
+    }
+}
+
+TEST(Lockstep, DifferingHashesAreFoundAtTheirTick) {
+    TSimulation sim(0b0111, 1);
+    sim.Corrupt(3, 60);
+    sim.Run(6'000);
+    EXPECT_EQ(sim.At(1).DesyncTick(), 75u);
+    EXPECT_EQ(sim.At(1).DesyncSeat(), 3);
+    EXPECT_EQ(sim.At(2).DesyncTick(), 75u);
+    EXPECT_EQ(sim.At(3).DesyncTick(), 75u);
+}
+
+TEST(Lockstep, AJoinerBreakingTheProtocolIsDroppedAndHoldsLittle) {
+    TLockstep host(1, 0b0111, 0);
+    for (std::uint32_t t = 1; t <= Net::MaxAhead + 1; ++t) host.Receive(2, TInputs{2, t, {TEntry::Command(1)}}, 0);
+    EXPECT_LE(host.Held(2), Net::MaxAhead + 1);
+    host.Receive(2, TInputs{2, Net::MaxAhead + 2, {}}, 0);
+    EXPECT_EQ(host.Mask(), 0b0101) << "inputs too far ahead drop their sender";
+    EXPECT_LE(host.Held(2), Net::MaxAhead + 1);
+    host.Receive(3, TInputs{3, 5, {}}, 0);
+    EXPECT_EQ(host.Mask(), 0b0001) << "inputs out of order drop their sender";
+    const auto notes = host.TakeNotes();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0], "seat 2: inputs too far ahead at tick 66");
+    EXPECT_EQ(notes[1], "seat 3: inputs out of order at tick 5");
+    // Every machine learns of the drops from the tick they take effect.
+    int tables = 0;
+    for (const TOutgoing& out : host.TakeOutbox())
+        if (std::holds_alternative<TRoster>(out.message)) ++tables;
+    EXPECT_EQ(tables, 2);
+}
+
+TEST(Lockstep, AJoinerCannotSpeakForAnotherSeat) {
+    TLockstep host(1, 0b0111, 0);
+    host.Receive(2, TInputs{3, 1, {}}, 0);
+    EXPECT_EQ(host.Mask(), 0b0101);
+    EXPECT_EQ(host.TakeNotes(), std::vector<std::string>{"seat 2: inputs for another seat"});
+}
+}  // namespace

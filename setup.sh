@@ -4,7 +4,7 @@
 
 # Packages to build and run the game.
 SUZUBOSHI_RUN_PACKAGES=(g++ make cmake ninja-build pkg-config qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins
-    libsndfile1-dev libxcb1-dev libsdl2-dev fonts-ipafont-gothic)
+    libsndfile1-dev libxcb1-dev libsdl2-dev libenet-dev fonts-ipafont-gothic)
 # Packages the tests add: test frameworks, a virtual X server with a window manager, a key typist, a
 # sound server and its client library.
 SUZUBOSHI_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-xkb-utils openbox pulseaudio

@@ -103,6 +103,12 @@ void TLockstep::Violation(int fromSeat, const std::string& what) {
     alone_ = true;
 }
 
+void TLockstep::Lost(int seat, const std::string& why) {
+    if (alone_ || seat < 1 || seat > Net::Seats || seat == seat_ || !Has(seat)) return;
+    if (!Host() && seat != 1) return;
+    Violation(seat, why);
+}
+
 void TLockstep::Receive(int from, const TMessage& message, std::uint64_t nowMs) {
     if (alone_ || from < 1 || from > Net::Seats || from == seat_ || !Has(from) || (!Host() && from != 1)) return;
     heard_[static_cast<std::size_t>(from)] = nowMs;

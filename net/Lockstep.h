@@ -60,6 +60,9 @@ public:
     // A message from the machine of `fromSeat` (the host, for a joiner). A message that breaks the
     // protocol drops its sender (on the host) and is otherwise ignored.
     void Receive(int fromSeat, const TMessage& message, std::uint64_t nowMs);
+    // The connection to a machine was lost (or its messages were malformed): the host drops its seat, a
+    // joiner that lost the host goes on alone.
+    void Lost(int seat, const std::string& why);
     // Called on every clock tick: sends this seat's batches, pings, drops silent machines, and gives the
     // next tick's actions when every machine's inputs for it are in.
     std::optional<TLockstepTick> Step(std::uint64_t nowMs);

@@ -1,0 +1,267 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// ENet under the lockstep: one reliable ordered channel; every packet decoded strictly before use.
+#include "Transport.h"
+
+#include <enet/enet.h>
+
+#include <cstdlib>
+
+namespace {
+bool InitEnet() {
+    static const bool ok = [] {
+        if (enet_initialize() != 0) return false;
+        std::atexit(enet_deinitialize);
+        return true;
+    }();
+    return ok;
+}
+
+int SeatOf(const ENetPeer* peer) { return static_cast<int>(reinterpret_cast<std::intptr_t>(peer->data)); }
+}  // namespace
+
+bool ParseAddress(const std::string& text, std::string& host, std::uint16_t& port, std::string& error) {
+    host = text;
+    port = Net::DefaultPort;
+    const std::size_t colon = text.rfind(':');
+    if (colon != std::string::npos) {
+        host = text.substr(0, colon);
+        const std::string digits = text.substr(colon + 1);
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoul(digits) < 1 || std::stoul(digits) > 65535) {
+            error = "the port in \"" + text + "\" is not a number from 1 to 65535";
+            return false;
+        }
+        port = static_cast<std::uint16_t>(std::stoul(digits));
+    }
+    if (host.empty()) {
+        error = "no host in \"" + text + "\"";
+        return false;
+    }
+    return true;
+}
+
+TNetEndpoint::~TNetEndpoint() {
+    if (!enet_) return;
+    // A last word to the others, sent before the connections close.
+    for (std::size_t i = 0; i < enet_->peerCount; ++i) {
+        ENetPeer* peer = &enet_->peers[i];
+        if (peer->state != ENET_PEER_STATE_CONNECTED) continue;
+        Send(peer, TBye{host_ ? TByeReason::Closing : TByeReason::Leaving});
+        enet_peer_disconnect_later(peer, 0);
+    }
+    enet_host_flush(enet_);
+    enet_host_destroy(enet_);
+}
+
+std::unique_ptr<TNetEndpoint> TNetEndpoint::Host(const std::string& bindHost, std::uint16_t port, std::uint16_t roomCode,
+                                                 const std::string& programVersion, std::string& error) {
+    if (!InitEnet()) {
+        error = "the network library could not start";
+        return nullptr;
+    }
+    ENetAddress address{};
+    address.host = ENET_HOST_ANY;
+    address.port = port;
+    if (!bindHost.empty() && enet_address_set_host_ip(&address, bindHost.c_str()) != 0) {
+        error = "\"" + bindHost + "\" is not an address of this machine";
+        return nullptr;
+    }
+    std::unique_ptr<TNetEndpoint> e(new TNetEndpoint());
+    // Three joiners, and room to refuse a few more by name while their connections close.
+    e->enet_ = enet_host_create(&address, 8, 1, 0, 0);
+    if (!e->enet_) {
+        error = "cannot listen on port " + std::to_string(port) + " (is another room open there?)";
+        return nullptr;
+    }
+    e->host_ = true;
+    e->seat_ = 1;
+    e->roomCode_ = roomCode;
+    e->version_ = programVersion;
+    return e;
+}
+
+std::unique_ptr<TNetEndpoint> TNetEndpoint::Join(const std::string& host, std::uint16_t port, std::uint16_t roomCode,
+                                                 const std::string& programVersion, std::string& error) {
+    if (!InitEnet()) {
+        error = "the network library could not start";
+        return nullptr;
+    }
+    ENetAddress address{};
+    if (enet_address_set_host(&address, host.c_str()) != 0) {
+        error = "cannot find the host \"" + host + "\"";
+        return nullptr;
+    }
+    address.port = port;
+    std::unique_ptr<TNetEndpoint> e(new TNetEndpoint());
+    e->enet_ = enet_host_create(nullptr, 1, 1, 0, 0);
+    if (!e->enet_) {
+        error = "cannot open a network connection";
+        return nullptr;
+    }
+    e->server_ = enet_host_connect(e->enet_, &address, 1, 0);
+    if (!e->server_) {
+        error = "cannot connect to " + host + ":" + std::to_string(port);
+        return nullptr;
+    }
+    // A host that does not answer is given up after a few seconds.
+    enet_peer_timeout(e->server_, 32, 3000, 5000);
+    e->roomCode_ = roomCode;
+    e->version_ = programVersion;
+    return e;
+}
+
+std::uint16_t TNetEndpoint::Port() const {
+    ENetAddress address{};
+    if (enet_socket_get_address(enet_->socket, &address) != 0) return 0;
+    return address.port;
+}
+
+std::vector<std::string> TNetEndpoint::TakeNotes() {
+    if (lockstep_)
+        for (std::string& note : lockstep_->TakeNotes()) notes_.push_back(std::move(note));
+    std::vector<std::string> taken;
+    taken.swap(notes_);
+    return taken;
+}
+
+void TNetEndpoint::Send(ENetPeer* peer, const TMessage& message) {
+    const std::vector<std::uint8_t> bytes = EncodeMessage(message);
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (enet_peer_send(peer, 0, packet) != 0) enet_packet_destroy(packet);
+}
+
+ENetPeer* TNetEndpoint::PeerOf(int seat) const {
+    if (!host_) return seat == 1 ? server_ : nullptr;
+    for (std::size_t i = 0; i < enet_->peerCount; ++i) {
+        ENetPeer* peer = &enet_->peers[i];
+        if (peer->state == ENET_PEER_STATE_CONNECTED && SeatOf(peer) == seat) return peer;
+    }
+    return nullptr;
+}
+
+void TNetEndpoint::Begin(std::uint64_t nowMs) {
+    if (!host_ || lockstep_) return;
+    lockstep_ = std::make_unique<TLockstep>(1, mask_, nowMs);
+    for (int s = 2; s <= Net::Seats; ++s)
+        if (ENetPeer* peer = PeerOf(s)) Send(peer, TRoster{0, mask_});
+    enet_host_flush(enet_);
+}
+
+void TNetEndpoint::Flush() {
+    if (!lockstep_) return;
+    for (const TOutgoing& out : lockstep_->TakeOutbox()) {
+        if (!host_) {
+            if (server_) Send(server_, out.message);
+            continue;
+        }
+        for (int s = 2; s <= Net::Seats; ++s) {
+            if ((out.toSeat != 0 && s != out.toSeat) || s == out.exceptSeat) continue;
+            if (ENetPeer* peer = PeerOf(s)) Send(peer, out.message);
+        }
+    }
+    // A machine the lockstep dropped has been told by the seat table; its connection ends.
+    if (host_)
+        for (int s = 2; s <= Net::Seats; ++s)
+            if (!(lockstep_->Mask() & (1u << (s - 1))))
+                if (ENetPeer* peer = PeerOf(s)) {
+                    enet_peer_disconnect_later(peer, 0);
+                    peer->data = nullptr;
+                }
+    enet_host_flush(enet_);
+}
+
+void TNetEndpoint::HostHello(ENetPeer* peer, const THello& hello) {
+    TRefusal reason{};
+    bool refused = true;
+    int seat = 0;
+    for (int s = 2; s <= Net::Seats && seat == 0; ++s)
+        if (!(mask_ & (1u << (s - 1)))) seat = s;
+    if (hello.protocol != Net::ProtocolVersion) reason = TRefusal::ProtocolVersion;
+    else if (hello.programVersion != version_) reason = TRefusal::ProgramVersion;
+    else if (hello.roomCode != roomCode_) reason = TRefusal::RoomCode;
+    else if (lockstep_) reason = TRefusal::Started;
+    else if (seat == 0) reason = TRefusal::RoomFull;
+    else refused = false;
+    if (refused) {
+        notes_.push_back("refused a machine: " + RefusalText(reason));
+        Send(peer, TRefuse{reason, Net::ProtocolVersion});
+        enet_peer_disconnect_later(peer, 0);
+        return;
+    }
+    peer->data = reinterpret_cast<void*>(static_cast<std::intptr_t>(seat));
+    mask_ = static_cast<std::uint8_t>(mask_ | (1u << (seat - 1)));
+    notes_.push_back("seat " + std::to_string(seat) + " joined");
+    Send(peer, TWelcome{Net::ProtocolVersion, static_cast<std::uint8_t>(seat)});
+}
+
+void TNetEndpoint::Received(ENetPeer* peer, const std::uint8_t* data, std::size_t size, std::uint64_t nowMs) {
+    const TDecoded read = DecodeMessage(data, size);
+    const int from = host_ ? SeatOf(peer) : 1;
+    if (!read.ok) {
+        // A malformed message drops its sender; nothing of it is used.
+        notes_.push_back((host_ ? "seat " + std::to_string(from) : std::string("the host")) + " sent " + read.error);
+        if (lockstep_) lockstep_->Lost(from, "a malformed message");
+        if (host_ && !lockstep_ && from != 0) mask_ = static_cast<std::uint8_t>(mask_ & ~(1u << (from - 1)));
+        if (!host_ && seat_ == 0) failure_ = "the host sent a malformed message";
+        enet_peer_disconnect(peer, 0);
+        return;
+    }
+    if (host_ && from == 0) {
+        // A machine not yet let in: its first word must be a hello.
+        if (const auto* hello = std::get_if<THello>(&read.message)) return HostHello(peer, *hello);
+        notes_.push_back("a machine spoke before its hello");
+        enet_peer_disconnect(peer, 0);
+        return;
+    }
+    if (!host_ && seat_ == 0) {
+        if (const auto* welcome = std::get_if<TWelcome>(&read.message)) {
+            seat_ = welcome->seat;
+        } else if (const auto* refuse = std::get_if<TRefuse>(&read.message)) {
+            failure_ = "refused by the host: " + RefusalText(refuse->reason);
+        } else {
+            failure_ = "the host did not answer as a host";
+        }
+        return;
+    }
+    if (!host_ && !lockstep_) {
+        if (const auto* roster = std::get_if<TRoster>(&read.message); roster && roster->tick == 0) {
+            mask_ = roster->mask;
+            lockstep_ = std::make_unique<TLockstep>(seat_, mask_, nowMs);
+        }
+        return;
+    }
+    if (lockstep_) lockstep_->Receive(from, read.message, nowMs);
+}
+
+void TNetEndpoint::Poll(std::uint32_t waitMs, std::uint64_t nowMs) {
+    ENetEvent event;
+    while (enet_host_service(enet_, &event, waitMs) > 0) {
+        waitMs = 0;
+        switch (event.type) {
+            case ENET_EVENT_TYPE_CONNECT:
+                if (!host_) Send(server_, THello{Net::ProtocolVersion, roomCode_, version_});
+                else event.peer->data = nullptr;
+                break;
+            case ENET_EVENT_TYPE_RECEIVE:
+                Received(event.peer, event.packet->data, event.packet->dataLength, nowMs);
+                enet_packet_destroy(event.packet);
+                break;
+            case ENET_EVENT_TYPE_DISCONNECT: {
+                const int seat = host_ ? SeatOf(event.peer) : 1;
+                if (!host_) {
+                    server_ = nullptr;
+                    if (failure_.empty() && !lockstep_) failure_ = seat_ ? "the host closed the room" : "no answer from the host";
+                    if (lockstep_) lockstep_->Lost(1, "the connection to the host was lost");
+                } else if (seat != 0) {
+                    if (lockstep_) lockstep_->Lost(seat, "the connection was lost");
+                    else mask_ = static_cast<std::uint8_t>(mask_ & ~(1u << (seat - 1)));
+                    notes_.push_back("seat " + std::to_string(seat) + " left");
+                }
+                event.peer->data = nullptr;
+                break;
+            }
+            case ENET_EVENT_TYPE_NONE: break;
+        }
+    }
+    if (host_ && lockstep_) mask_ = lockstep_->Mask();
+}

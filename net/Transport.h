@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Network play over ENet (reliable, ordered packets over UDP): a room hosted on a port, or joined at
+// HOST[:PORT]; the joining handshake, then the lockstep's messages carried both ways.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/Lockstep.h"
+
+struct _ENetHost;
+struct _ENetPeer;
+
+// HOST[:PORT] read into its parts; false (and error) for a port out of 1..65535 or an empty host.
+bool ParseAddress(const std::string& text, std::string& host, std::uint16_t& port, std::string& error);
+
+class TNetEndpoint {
+public:
+    ~TNetEndpoint();
+    TNetEndpoint(const TNetEndpoint&) = delete;
+    TNetEndpoint& operator=(const TNetEndpoint&) = delete;
+
+    // A room on `port` (0: any free port) of the address `bindHost` ("" every address of the machine).
+    static std::unique_ptr<TNetEndpoint> Host(const std::string& bindHost, std::uint16_t port, std::uint16_t roomCode,
+                                              const std::string& programVersion, std::string& error);
+    // Knocks at a room; the answer comes while polling.
+    static std::unique_ptr<TNetEndpoint> Join(const std::string& host, std::uint16_t port, std::uint16_t roomCode,
+                                              const std::string& programVersion, std::string& error);
+
+    // Services the connections, waiting up to waitMs for the first event; nowMs is the lockstep's clock.
+    void Poll(std::uint32_t waitMs, std::uint64_t nowMs);
+    // Sends what the lockstep has to send.
+    void Flush();
+
+    bool IsHost() const { return host_; }
+    std::uint16_t Port() const;
+    // This machine's seat: 1 the host; a joiner's once welcomed, 0 before.
+    int Seat() const { return seat_; }
+    // The seats with a machine (host: so far; joiner: as the host told).
+    std::uint8_t Mask() const { return mask_; }
+    // A joiner refused or cut off before play: why, for a person; empty otherwise.
+    const std::string& Failure() const { return failure_; }
+    // The host begins the games: joining ends, every machine starts its lockstep.
+    void Begin(std::uint64_t nowMs);
+    // The lockstep, once the games have begun (null before).
+    TLockstep* Lockstep() { return lockstep_.get(); }
+    // Notes of joins, refusals and drops (never a dialog: the game goes on).
+    std::vector<std::string> TakeNotes();
+
+private:
+    TNetEndpoint() = default;
+    void Send(_ENetPeer* peer, const TMessage& message);
+    void Received(_ENetPeer* peer, const std::uint8_t* data, std::size_t size, std::uint64_t nowMs);
+    void HostHello(_ENetPeer* peer, const THello& hello);
+    _ENetPeer* PeerOf(int seat) const;
+
+    _ENetHost* enet_ = nullptr;
+    _ENetPeer* server_ = nullptr;   // a joiner's connection to the host
+    bool host_ = false;
+    int seat_ = 0;
+    std::uint8_t mask_ = 1;
+    std::uint16_t roomCode_ = 0;
+    std::string version_;
+    std::string failure_;
+    std::unique_ptr<TLockstep> lockstep_;
+    std::vector<std::string> notes_;
+};

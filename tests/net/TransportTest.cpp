@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Machines on the loopback address over ENet: joining and its refusals, and four locksteps running the
+// same actions tick for tick (as fast as the lockstep allows), a joiner leaving mid-game.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "net/Transport.h"
+
+namespace {
+constexpr std::uint16_t Code = 4321;
+const std::string Version = "1.0";
+
+std::uint64_t NowMs() {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Services every endpoint until `done` holds or the time runs out; true when done.
+template <typename Done>
+bool PollUntil(const std::vector<TNetEndpoint*>& all, Done done, std::uint64_t timeoutMs = 5000) {
+    const std::uint64_t until = NowMs() + timeoutMs;
+    while (NowMs() < until) {
+        for (TNetEndpoint* e : all) e->Poll(0, NowMs());
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+std::unique_ptr<TNetEndpoint> HostRoom() {
+    std::string error;
+    auto host = TNetEndpoint::Host("127.0.0.1", 0, Code, Version, error);
+    EXPECT_TRUE(host) << error;
+    return host;
+}
+
+std::unique_ptr<TNetEndpoint> Knock(TNetEndpoint& host, std::uint16_t code = Code, const std::string& version = Version) {
+    std::string error;
+    auto joiner = TNetEndpoint::Join("127.0.0.1", host.Port(), code, version, error);
+    EXPECT_TRUE(joiner) << error;
+    return joiner;
+}
+
+struct TAddressCase {
+    const char* text;
+    bool ok;
+    const char* host;
+    std::uint16_t port;
+};
+class Addresses : public ::testing::TestWithParam<TAddressCase> {};
+TEST_P(Addresses, AreReadAsHostAndPort) {
+    std::string host, error;
+    std::uint16_t port = 0;
+    EXPECT_EQ(ParseAddress(GetParam().text, host, port, error), GetParam().ok) << error;
+    if (GetParam().ok) {
+        EXPECT_EQ(host, GetParam().host);
+        EXPECT_EQ(port, GetParam().port);
+    } else {
+        EXPECT_FALSE(error.empty());
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Table, Addresses,
+                         ::testing::Values(TAddressCase{"127.0.0.1", true, "127.0.0.1", Net::DefaultPort},
+                                           TAddressCase{"localhost:5000", true, "localhost", 5000},
+                                           TAddressCase{"host:0", false, "", 0}, TAddressCase{"host:65536", false, "", 0},
+                                           TAddressCase{"host:12a", false, "", 0}, TAddressCase{":41412", false, "", 0},
+                                           TAddressCase{"host:", false, "", 0}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(NetTransport, ThreeMachinesJoinAndOthersAreRefusedWithTheirReasons) {
+    auto host = HostRoom();
+    ASSERT_TRUE(host);
+    ASSERT_NE(host->Port(), 0);
+    auto wrongCode = Knock(*host, 1111);
+    auto wrongVersion = Knock(*host, Code, "0.9");
+    ASSERT_TRUE(PollUntil({host.get(), wrongCode.get(), wrongVersion.get()},
+                          [&] { return !wrongCode->Failure().empty() && !wrongVersion->Failure().empty(); }));
+    EXPECT_EQ(wrongCode->Failure(), "refused by the host: " + RefusalText(TRefusal::RoomCode));
+    EXPECT_EQ(wrongVersion->Failure(), "refused by the host: " + RefusalText(TRefusal::ProgramVersion));
+    EXPECT_EQ(wrongCode->Seat(), 0);
+
+    std::vector<std::unique_ptr<TNetEndpoint>> joiners;
+    for (int i = 0; i < 3; ++i) {
+        joiners.push_back(Knock(*host));
+        ASSERT_TRUE(PollUntil({host.get(), joiners.back().get()}, [&] { return joiners.back()->Seat() != 0; }));
+        EXPECT_EQ(joiners.back()->Seat(), 2 + i);
+    }
+    EXPECT_EQ(host->Mask(), 0b1111);
+    auto fifth = Knock(*host);
+    std::vector<TNetEndpoint*> all = {host.get(), fifth.get(), wrongCode.get(), wrongVersion.get()};
+    for (auto& j : joiners) all.push_back(j.get());
+    ASSERT_TRUE(PollUntil(all, [&] { return !fifth->Failure().empty(); }));
+    EXPECT_EQ(fifth->Failure(), "refused by the host: " + RefusalText(TRefusal::RoomFull));
+    const auto notes = host->TakeNotes();
+    EXPECT_EQ(std::count_if(notes.begin(), notes.end(), [](const std::string& n) { return n.rfind("refused", 0) == 0; }), 3);
+}
+
+TEST(NetTransport, NobodyAnsweringIsAFailure) {
+    // A port where no room is open: ENet gives up connecting, and the joiner says so.
+    std::string error;
+    auto host = HostRoom();
+    const std::uint16_t port = host->Port();
+    host.reset();
+    auto joiner = TNetEndpoint::Join("127.0.0.1", port, Code, Version, error);
+    ASSERT_TRUE(joiner) << error;
+    ASSERT_TRUE(PollUntil({joiner.get()}, [&] { return !joiner->Failure().empty(); }, 15000));
+    EXPECT_EQ(joiner->Failure(), "no answer from the host");
+}
+
+// Four machines in one room, their locksteps stepped as fast as they allow with random inputs; the
+// game stands in as a running hash of the actions.
+class TRoom {
+public:
+    explicit TRoom(int joiners) {
+        host = HostRoom();
+        for (int i = 0; i < joiners; ++i) {
+            machines.push_back(Knock(*host));
+            EXPECT_TRUE(PollUntil(All(), [&] { return machines.back()->Seat() != 0; }));
+        }
+        machines.insert(machines.begin(), std::move(host));
+        machines.front()->Begin(NowMs());
+        EXPECT_TRUE(PollUntil(All(), [&] {
+            for (auto& m : machines)
+                if (!m->Lockstep()) return false;
+            return true;
+        }));
+        ran.resize(machines.size());
+        state.resize(machines.size());
+    }
+    std::vector<TNetEndpoint*> All() {
+        std::vector<TNetEndpoint*> all;
+        if (host) all.push_back(host.get());
+        for (auto& m : machines)
+            if (m) all.push_back(m.get());
+        return all;
+    }
+    // Runs until every living machine has run `ticks` ticks.
+    bool Play(std::uint32_t ticks, std::uint64_t timeoutMs = 20000) {
+        const std::uint64_t until = NowMs() + timeoutMs;
+        while (NowMs() < until) {
+            bool done = true;
+            for (std::size_t i = 0; i < machines.size(); ++i) {
+                if (!machines[i]) continue;
+                TNetEndpoint& m = *machines[i];
+                m.Poll(0, NowMs());
+                TLockstep& l = *m.Lockstep();
+                if (random() % 3 == 0) {
+                    const int pick = static_cast<int>(random() % 10);
+                    if (l.Host() && pick == 0) l.Queue(TEntry::Start(random(), true, {0, 0, 0, 0}));
+                    else l.Queue(TEntry::Command(static_cast<int>(random() % 5)));
+                }
+                if (auto tick = l.Step(NowMs())) {
+                    std::uint64_t& h = state[i];
+                    for (const TAction& a : tick->actions)
+                        h = h * 1099511628211ULL ^ (static_cast<std::uint64_t>(a.command.kind) * 100 +
+                                                    static_cast<std::uint64_t>(a.command.seat) * 10 + a.command.value);
+                    l.Hashed(tick->tick, h);
+                    ran[i].push_back(*tick);
+                }
+                m.Flush();
+                if (ran[i].size() < ticks) done = false;
+            }
+            if (done) return true;
+        }
+        return false;
+    }
+    std::unique_ptr<TNetEndpoint> host;
+    std::vector<std::unique_ptr<TNetEndpoint>> machines;
+    std::vector<std::vector<TLockstepTick>> ran;
+    std::vector<std::uint64_t> state;
+    std::mt19937_64 random{99};
+};
+
+TEST(NetTransport, FourMachinesRunTheSameTicksOverTheLoopback) {
+    TRoom room(3);
+    ASSERT_EQ(room.machines.size(), 4u);
+    ASSERT_TRUE(room.Play(400));
+    for (std::size_t i = 1; i < 4; ++i) {
+        const std::vector<TLockstepTick> a(room.ran[0].begin(), room.ran[0].begin() + 400);
+        const std::vector<TLockstepTick> b(room.ran[i].begin(), room.ran[i].begin() + 400);
+        EXPECT_EQ(a, b) << "machine " << i;
+        EXPECT_EQ(room.machines[i]->Lockstep()->DesyncTick(), 0u);
+        EXPECT_EQ(room.machines[i]->Lockstep()->Delay(), 1);
+    }
+}
+
+TEST(NetTransport, AJoinerLeavingIsDroppedAtOneTickAndTheOthersGoOn) {
+    TRoom room(2);
+    ASSERT_TRUE(room.Play(100));
+    room.machines[2].reset();   // seat 3 ends its program: a bye, then the connection closes
+    ASSERT_TRUE(room.Play(300));
+    EXPECT_EQ(room.machines[0]->Lockstep()->Mask(), 0b0011);
+    EXPECT_EQ(room.machines[1]->Lockstep()->Mask(), 0b0011);
+    const std::size_t n = std::min(room.ran[0].size(), room.ran[1].size());
+    const std::vector<TLockstepTick> a(room.ran[0].begin(), room.ran[0].begin() + static_cast<std::ptrdiff_t>(n));
+    const std::vector<TLockstepTick> b(room.ran[1].begin(), room.ran[1].begin() + static_cast<std::ptrdiff_t>(n));
+    EXPECT_EQ(a, b);
+    int drops = 0;
+    for (const auto& t : a)
+        for (const TAction& act : t.actions)
+            if (act.command == TGameCommand::SeatChange(3, Net::DroppedLevel)) ++drops;
+    EXPECT_EQ(drops, 1);
+}
+}  // namespace

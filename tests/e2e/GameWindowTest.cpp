@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "Desktop.h"
+#include "support/Onsets.h"
 #include "GameScreen.h"
 #include "game/Game.h"
 #include "platform/Fonts.h"
@@ -145,14 +146,21 @@ TEST(GameWindow, FourComputerSeatsPlayToTheResultsWithSound) {
     ASSERT_TRUE(TDesktop::WaitFor([&] { return !bannerShown(); }, 5000));
     Desktop->StopRecording();
     EXPECT_GT(TDesktop::Peak(opening), 0.05) << "sound during the opening";
-    ASSERT_TRUE(TDesktop::WaitFor(bannerShown, 150000)) << "the game ends";
-    // After the game-over banner the only cue is the fanfare.
+    // The rest of the game is recorded: the fanfare starts with the game-over banner, before a
+    // recording started on seeing the banner would hear it.
     Desktop->StartRecording(end);
+    ASSERT_TRUE(TDesktop::WaitFor(bannerShown, 150000)) << "the game ends";
     const bool results =
         TDesktop::WaitFor([] { return !TDesktop::FindWindows(QStringLiteral("争奪結果発表！")).empty(); }, 10000);
     Desktop->StopRecording();
     ASSERT_TRUE(results) << "the result window came up";
-    EXPECT_GT(TDesktop::Peak(end), 0.05) << "the fanfare at the end";
+    // The fanfare's start, found by its first 50 ms, is the last cue, 41 ticks before the results.
+    TSamples fanfare, recorded;
+    ASSERT_TRUE(LoadSamples((Assets + QStringLiteral("/cong.wav")).toStdString(), fanfare));
+    ASSERT_TRUE(LoadSamples(end.toStdString(), recorded));
+    const auto starts = FindStarts(recorded.mono, fanfare.mono, fanfare.rate / 20, 0.95, fanfare.rate / 20);
+    ASSERT_FALSE(starts.empty()) << "the fanfare at the end";
+    EXPECT_GT(starts.back(), static_cast<long>(recorded.mono.size()) - 4 * fanfare.rate) << "in the last seconds";
     const QString resultWindow = TDesktop::FindWindows(QStringLiteral("争奪結果発表！")).front();
     const QRect result = TDesktop::Geometry(resultWindow);
     EXPECT_EQ(result.size(), QSize(506, 216));

@@ -11,5 +11,5 @@ jobs=$(nproc)
 suzuboshi_build build
 (cd build && ctest --output-on-failure -j1)
 
-suzuboshi_build build-asan -DSUZUBOSHI_SANITIZE=ON -DSUZUBOSHI_BENCH=OFF -- unit_tests artwork_test controller_tests net_tests
+suzuboshi_build build-asan -DSUZUBOSHI_SANITIZE=ON -DSUZUBOSHI_BENCH=OFF -- unit_tests artwork_test controller_tests net_tests net_game_tests net_game_peer
 (cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -L unit -j"$jobs")

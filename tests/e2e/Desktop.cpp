@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -203,7 +204,10 @@ void TDesktop::StartRecording(const QString& file) {
                                                   QStringLiteral("--format=s16le"), QStringLiteral("--rate=22050"),
                                                   QStringLiteral("--channels=1"), file});
     recorder_->waitForStarted(5000);
-    Sleep(300);
+    // The recorder is live once the sink's monitor stream flows into the file, silence included: on a
+    // busy machine connecting can take longer than a whole opening.
+    WaitFor([&] { return QFileInfo(file).size() > 4096; }, 5000);
+    Sleep(100);
 }
 
 void TDesktop::StopRecording() {

@@ -6,7 +6,10 @@
 #include <Artwork.h>
 #include <pulse/error.h>
 #include <pulse/simple.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+
+#include <csignal>
 
 #include <QApplication>
 #include <QDir>
@@ -87,6 +90,8 @@ public:
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.setStandardOutputFile(dir_ + QStringLiteral("/pulse.log"));
+        // The server goes with the benchmark, also when it is killed half-way.
+        process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
         process_.start(QStringLiteral("pulseaudio"),
                        {QStringLiteral("--daemonize=no"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
                         QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-level=notice"),

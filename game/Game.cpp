@@ -45,7 +45,27 @@ void TSuzuboshi::SetCell(std::int32_t x, std::int32_t y, std::int32_t owner) {
 }
 
 void TSuzuboshi::RefreshCell(std::int32_t x, std::int32_t y) {
-    for (int p = 1; p <= PlayerCount; ++p) Evaluation[x][y][p] = CountFlips(*this, x, y, p);
+    std::int32_t counts[PlayerCount + 1] = {};
+    if (Board[x][y] == 0) {
+        // One walk along each ray serves all four players: a player's run is the stretch of other
+        // players' stones before its own first stone on the ray.
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                if (dx == 0 && dy == 0) continue;
+                bool seen[PlayerCount + 1] = {};
+                for (int k = 1;; ++k) {
+                    const int cx = x + k * dx, cy = y + k * dy;
+                    if (cx < 0 || cx >= BoardSize || cy < 0 || cy >= BoardSize) break;
+                    const int owner = Board[cx][cy];
+                    if (owner < 1 || owner > PlayerCount) break;
+                    if (!seen[owner]) {
+                        seen[owner] = true;
+                        counts[owner] += k - 1;
+                    }
+                }
+            }
+    }
+    for (int p = 1; p <= PlayerCount; ++p) Evaluation[x][y][p] = counts[p];
 }
 
 void TSuzuboshi::RefreshEvaluation() {

@@ -134,13 +134,13 @@ public:
     // Starts recording, or goes on after Stop: frames and reads continue from where they were.
     bool Start(const std::string& server, std::string& error) {
         stop_ = false;
-        pa_sample_spec spec{PA_SAMPLE_S16LE, Rate, 1};
+        pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, Rate, 1};
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<uint32_t>(-1);
         attr.fragsize = FragmentFrames * 2;
         int code = 0;
         stream_ = pa_simple_new(server.c_str(), "suzuboshi bench_cue", PA_STREAM_RECORD, "bench.monitor", "monitor",
-                                &spec, nullptr, &attr, &code);
+                                &sampleFormat, nullptr, &attr, &code);
         if (!stream_) {
             error = pa_strerror(code);
             return false;

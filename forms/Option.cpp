@@ -127,7 +127,7 @@ void TFormOption::ButtonHelpClick() {
     if (FormHelp) FormHelp->Show();
 }
 
-void TFormOption::ButtonExitClick() { FormMain->Apply(TGameCommand::Exit()); }
+void TFormOption::ButtonExitClick() { FormMain->Submit(TGameCommand::Exit()); }
 
 TRadioGroup* TFormOption::SeatGroup(int seat) const {
     return findChild<TRadioGroup*>(QStringLiteral("RadioGroup_Player%1Control").arg(seat));
@@ -141,7 +141,7 @@ void TFormOption::SeatClick(int seat) {
     const int i = SeatGroup(seat)->ItemIndex();
     if (i < 0 || i > 3) return;
     // The seat itself and the main window's control panel change through the command path.
-    FormMain->Apply(TGameCommand::SeatChange(seat, i));
+    FormMain->Submit(TGameCommand::SeatChange(seat, i));
     KeyLegend(seat)->setVisible(i == 0);
 }
 
@@ -152,5 +152,5 @@ void TFormOption::RadioGroup_Player4ControlClick() { SeatClick(4); }
 
 void TFormOption::RadioGroup_GameProgressClick() {
     const int i = RadioGroup_GameProgress->ItemIndex();
-    if (i == 0 || i == 1) FormMain->Apply(TGameCommand::Mode(i == 0));
+    if (i == 0 || i == 1) FormMain->Submit(TGameCommand::Mode(i == 0));
 }

@@ -23,6 +23,19 @@ void TFormMain::Apply(const TGameCommand& command) {
     if (command.kind == TEventKind::Exit) Close();
 }
 
+void TFormMain::Submit(const TGameCommand& command) {
+    if (Divert && Divert(command)) return;
+    Apply(command);
+}
+
+void TFormMain::SetTruce(bool paused) {
+    if (DivertTruce) {
+        DivertTruce(paused);
+        return;
+    }
+    State->SetPaused(paused);
+}
+
 void TFormMain::ChangeSeat(int seat, int item) {
     TPanel* control = ControlPanel(seat);
     if (item == 0) {

@@ -19,13 +19,13 @@ void TFormMain::FormKeyPress(QObject*, QChar& key) {
     const auto binding = KeyMap(key.unicode());
     if (!binding) {
         // Any character ends a truce, mapped or not.
-        State->SetPaused(false);
+        SetTruce(false);
         return;
     }
     SeatCommand(binding->player, binding->cmd);
 }
 
-void TFormMain::SeatCommand(int player, std::int32_t cmd) { Apply(TGameCommand::SeatCommand(player, cmd)); }
+void TFormMain::SeatCommand(int player, std::int32_t cmd) { Submit(TGameCommand::SeatCommand(player, cmd)); }
 
 void TFormMain::PersonCommand(int player, std::int32_t cmd) {
     State->SetPaused(false);

@@ -100,6 +100,16 @@ public:
     // options give commands, and this applies each at once, in the order given. The computer seats'
     // steering inside the tick is not a command: it follows from the game itself.
     void Apply(const TGameCommand& command);
+    // Where keys, controllers, buttons and options hand in their commands: applied at once, unless a
+    // network game takes the command to run it on every machine before the same tick.
+    void Submit(const TGameCommand& command);
+    std::function<bool(const TGameCommand&)> Divert;
+    // A truce begins (the main window lost the focus) or ends (it came back, or a key was typed). In a
+    // network game the truce travels to every machine before it takes effect.
+    void SetTruce(bool paused);
+    std::function<void(bool paused)> DivertTruce;
+    // Replaces the game clock of the idle loop (a network game's ticks come from its lockstep).
+    std::function<void()> DrivenIdle;
     // Observers of the path: each command just before and just after it is applied, each tick after
     // its phase has run.
     std::function<void(const TGameCommand&)> BeforeCommand;

@@ -10,17 +10,21 @@ namespace {
 constexpr std::uint32_t TickMs = 40;
 }
 
-void TFormMain::FormActivate() { State->SetPaused(false); }
+void TFormMain::FormActivate() { SetTruce(false); }
 
-void TFormMain::FormDeactivate() { State->SetPaused(true); }
+void TFormMain::FormDeactivate() { SetTruce(true); }
 
-void TFormMain::ApplicationEventsActivate(QObject*) { State->SetPaused(!Active()); }
+void TFormMain::ApplicationEventsActivate(QObject*) { SetTruce(!Active()); }
 
-void TFormMain::ApplicationEventsDeactivate(QObject*) { State->SetPaused(true); }
+void TFormMain::ApplicationEventsDeactivate(QObject*) { SetTruce(true); }
 
 void TFormMain::ApplicationEventsIdle(QObject*, bool& done) {
     done = false;
     if (!State) return;
+    if (DrivenIdle) {
+        DrivenIdle();
+        return;
+    }
     if (!State->GetPaused() && ElapsedMs(timeGetTime(), LastTick) >= TickMs) {
         LastTick = timeGetTime();
         Tick();
@@ -40,9 +44,9 @@ void TFormMain::Tick() {
     if (AfterTick) AfterTick();
 }
 
-void TFormMain::StartGame() { Apply(TGameCommand::Start(DrawSeed())); }
+void TFormMain::StartGame() { Submit(TGameCommand::Start(DrawSeed())); }
 
-void TFormMain::ResumeGame() { Apply(TGameCommand::Resume()); }
+void TFormMain::ResumeGame() { Submit(TGameCommand::Resume()); }
 
 void TFormMain::DealGame(std::uint64_t seed) {
     GameSeed = seed;
@@ -135,10 +139,10 @@ void TFormMain::Button_ShowOptionClick() {
     if (FormOption) FormOption->Show();
 }
 
-void TFormMain::Button_QuitClick() { Apply(TGameCommand::Results()); }
+void TFormMain::Button_QuitClick() { Submit(TGameCommand::Results()); }
 
 void TFormMain::EndPlay() {
     if (Phase == &TFormMain::PlayPhase) Phase = &TFormMain::GameOverPhase;
 }
 
-void TFormMain::Button_ExitClick() { Apply(TGameCommand::Exit()); }
+void TFormMain::Button_ExitClick() { Submit(TGameCommand::Exit()); }

@@ -13,9 +13,9 @@ std::uint8_t Bit(int seat) { return static_cast<std::uint8_t>(1u << (seat - 1));
 
 std::vector<TAction> ActionsOf(const TEntry& e, int seat) {
     switch (e.kind) {
-        case TEntryKind::Command: return {{false, TGameCommand::SeatCommand(seat, e.value)}};
-        case TEntryKind::Truce: return {{true, {}}};
-        case TEntryKind::Resume: return {{false, TGameCommand::Resume()}};
+        case TEntryKind::Command: return {{false, TGameCommand::SeatCommand(seat, e.value), seat}};
+        case TEntryKind::Truce: return {{true, {}, seat}};
+        case TEntryKind::Resume: return {{false, TGameCommand::Resume(), seat}};
         case TEntryKind::Start: {
             std::vector<TAction> actions;
             for (int s = 1; s <= Net::Seats; ++s)

@@ -29,6 +29,7 @@ inline constexpr int DroppedLevel = 2;             // a dropped seat's computer 
 struct TAction {
     bool truce = false;
     TGameCommand command;
+    int seat = 0;   // whose input it came from (0: the host's dropping of a seat)
     friend bool operator==(const TAction&, const TAction&) = default;
 };
 
@@ -78,6 +79,10 @@ public:
     std::uint32_t NextTick() const { return next_; }
     // The smoothed round trip to the host (joiner) or the slowest joiner (host); 0 before a sample.
     std::uint32_t RoundTripMs() const;
+    // The smoothed round trip to one machine this one speaks with; 0 before a sample.
+    std::uint32_t RoundTripMs(int seat) const {
+        return seat >= 1 && seat <= Net::Seats ? rtt_[static_cast<std::size_t>(seat)] : 0;
+    }
     // The seats the next tick waits for; none when it may run.
     std::vector<int> Waiting() const;
     // The first tick whose hashes differ, with the seat that differs; 0 while none.

@@ -116,6 +116,8 @@ std::uint16_t TNetEndpoint::Port() const {
     return address.port;
 }
 
+int TNetEndpoint::Socket() const { return static_cast<int>(enet_->socket); }
+
 std::vector<std::string> TNetEndpoint::TakeNotes() {
     if (lockstep_)
         for (std::string& note : lockstep_->TakeNotes()) notes_.push_back(std::move(note));

@@ -35,6 +35,8 @@ public:
 
     bool IsHost() const { return host_; }
     std::uint16_t Port() const;
+    // The UDP socket, to wake a loop when a packet comes.
+    int Socket() const;
     // This machine's seat: 1 the host; a joiner's once welcomed, 0 before.
     int Seat() const { return seat_; }
     // The seats with a machine (host: so far; joiner: as the host told).

@@ -146,10 +146,11 @@ TEST(Lockstep, InputsOfOneTickRunInSeatOrderAndTheirOwnOrder) {
     const auto tick = host.Step(40);
     ASSERT_TRUE(tick);
     EXPECT_EQ(tick->tick, 1u);
-    const std::vector<TAction> want = {{false, TGameCommand::SeatCommand(1, 1)},
-                                       {false, TGameCommand::SeatCommand(1, 0)},
-                                       {false, TGameCommand::SeatCommand(3, 4)},
-                                       {true, {}}};
+    // Each action names the seat it came from (a truce's note says who paused).
+    const std::vector<TAction> want = {{false, TGameCommand::SeatCommand(1, 1), 1},
+                                       {false, TGameCommand::SeatCommand(1, 0), 1},
+                                       {false, TGameCommand::SeatCommand(3, 4), 3},
+                                       {true, {}, 3}};
     EXPECT_EQ(tick->actions, want);
 }
 
@@ -162,7 +163,7 @@ TEST(Lockstep, ACommandEntersTheTickAfterTheDelay) {
     EXPECT_TRUE(second->actions.empty()) << "tick 2 was sent before the command came";
     const auto third = alone.Step(80);
     ASSERT_TRUE(third);
-    EXPECT_EQ(third->actions, (std::vector<TAction>{{false, TGameCommand::SeatCommand(1, 2)}}));
+    EXPECT_EQ(third->actions, (std::vector<TAction>{{false, TGameCommand::SeatCommand(1, 2), 1}}));
 }
 
 TEST(Lockstep, TheHostsStartBringsItsSettingsBeforeTheDeal) {

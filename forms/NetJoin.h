@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The join window: asks for the host's address and the room code when the game is joined without
+// them (from the desktop's menu).
+#include <string>
+
+// Shows the window until the person joins or cancels. The fields start with what is known; false when
+// cancelled. The address is checked as HOST[:PORT] and the code as four digits before it closes.
+bool AskJoin(std::string& address, int& code);

@@ -1,0 +1,347 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A network game in the main window: commands and truces of this machine go to the lockstep; the ticks
+// run as the lockstep gives them, each after the same actions on every machine.
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+
+#include <QSocketNotifier>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "../forms/Option.h"
+#include "../platform/Application.h"
+#include "Main.h"
+#include "NetworkLink.h"
+#include "Recording.h"
+
+namespace {
+std::uint64_t NowMs() {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool Digits(const std::string& text, std::size_t most) {
+    return !text.empty() && text.size() <= most && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// This machine's IPv4 addresses other than the loopback, for the host's status window.
+std::string LocalAddresses() {
+    std::string list;
+    ifaddrs* all = nullptr;
+    if (getifaddrs(&all) != 0) return list;
+    for (ifaddrs* a = all; a; a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
+        if (!inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) continue;
+        if (std::string(text).rfind("127.", 0) == 0) continue;
+        if (!list.empty()) list += ", ";
+        list += text;
+    }
+    freeifaddrs(all);
+    return list;
+}
+
+std::string SeatName(int seat) { return "Player " + std::to_string(seat); }
+}  // namespace
+
+bool ParseNetRequest(const std::vector<std::string>& args, TNetRequest& request, std::string& error) {
+    request = {};
+    // An argument that follows an option belongs to it unless it is the next option.
+    auto value = [&](std::size_t& i) -> std::string {
+        if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) return args[++i];
+        return {};
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--host") {
+            request.host = true;
+            const std::string port = value(i);
+            if (!port.empty()) {
+                if (!Digits(port, 5) || std::stoul(port) > 65535) {
+                    error = "--host: the port \"" + port + "\" is not a number from 0 to 65535";
+                    return false;
+                }
+                request.port = static_cast<std::uint16_t>(std::stoul(port));
+            }
+        } else if (a == "--join") {
+            request.join = true;
+            request.address = value(i);
+            if (!request.address.empty()) {
+                std::string host;
+                std::uint16_t port = 0;
+                if (!ParseAddress(request.address, host, port, error)) {
+                    error = "--join: " + error;
+                    return false;
+                }
+            }
+        } else if (a == "--code") {
+            const std::string code = value(i);
+            if (code.size() != 4 || !Digits(code, 4)) {
+                error = "--code: the room code is four digits, as the host shows it";
+                return false;
+            }
+            request.code = std::stoi(code);
+        } else {
+            error = "unknown argument \"" + a + "\"";
+            return false;
+        }
+    }
+    if (request.host && request.join) {
+        error = "--host and --join cannot be given together";
+        return false;
+    }
+    if (request.code >= 0 && !request.host && !request.join) {
+        error = "--code goes with --host or --join";
+        return false;
+    }
+    return true;
+}
+
+std::vector<int> RunLockstepTick(TFormMain& form, const TLockstepTick& tick) {
+    std::vector<int> truces;
+    for (const TAction& a : tick.actions) {
+        if (a.truce) {
+            if (!form.State->GetPaused()) truces.push_back(a.seat);
+            form.State->SetPaused(true);
+            continue;
+        }
+        form.Apply(a.command);
+    }
+    // A truce holds the game; the lockstep's ticks go on, so that the inputs that end it can come.
+    if (!form.State->GetPaused()) form.Tick();
+    return truces;
+}
+
+TNetworkLink::TNetworkLink(TFormMain& form, std::unique_ptr<TNetEndpoint> endpoint, std::string hostAddress, int roomCode)
+    : form_(form), endpoint_(std::move(endpoint)), hostAddress_(std::move(hostAddress)), roomCode_(roomCode) {
+    form_.Divert = [this](const TGameCommand& c) { return Divert(c); };
+    form_.DivertTruce = [this](bool paused) { Truce(paused); };
+    form_.DrivenIdle = [this] { Idle(); };
+    lastTick_ = NowMs();
+    // Packets wake the loop at once: round trips are measured as they are, not to the next tick.
+    notifier_ = std::make_unique<QSocketNotifier>(endpoint_->Socket(), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+        endpoint_->Poll(0, NowMs());
+        endpoint_->Flush();
+    });
+    if (!endpoint_->IsHost() && FormOption) {
+        // A joiner's options window shows the host's choices; only its resume and exit act.
+        FormOption->ButtonStart->setEnabled(false);
+        for (int s = 1; s <= 4; ++s) FormOption->SeatGroup(s)->setEnabled(false);
+        FormOption->RadioGroup_GameProgress->setEnabled(false);
+    }
+}
+
+TNetworkLink::~TNetworkLink() {
+    form_.Divert = nullptr;
+    form_.DivertTruce = nullptr;
+    form_.DrivenIdle = nullptr;
+}
+
+void TNetworkLink::Note(const std::string& note) {
+    notes_.push_back(note);
+    if (notes_.size() > 6) notes_.erase(notes_.begin());
+    if (OnNote) OnNote(note);
+}
+
+void TNetworkLink::End(const std::string& message) {
+    if (ended_) return;
+    ended_ = true;
+    Note(message);
+    if (OnEnded) OnEnded(message);
+}
+
+bool TNetworkLink::Divert(const TGameCommand& c) {
+    // Ending the program is this machine's own business; its leaving reaches the others as a bye.
+    if (c.kind == TEventKind::Exit) return false;
+    if (ended_) return true;
+    TLockstep* lockstep = endpoint_->Lockstep();
+    const bool host = endpoint_->IsHost();
+    if (!lockstep) {
+        // Before the first deal only the host's settings act, on the host alone: its start carries them.
+        if (!host) return true;
+        if (c.kind == TEventKind::SeatChange || c.kind == TEventKind::Mode) return false;
+        if (c.kind != TEventKind::Start) return true;
+        Begin();
+        lockstep = endpoint_->Lockstep();
+    }
+    switch (c.kind) {
+        case TEventKind::Seat: lockstep->Queue(TEntry::Command(c.Code())); break;
+        case TEventKind::Resume: lockstep->Queue(TEntry::Resume()); break;
+        case TEventKind::Start: {
+            // Every seat with a machine is its person's; the others as the options window chose.
+            std::array<std::uint8_t, Net::Seats> choices{};
+            for (int s = 1; s <= Net::Seats; ++s) {
+                const int chosen = FormOption ? FormOption->SeatGroup(s)->ItemIndex() : 0;
+                choices[static_cast<std::size_t>(s - 1)] =
+                    (lockstep->Mask() & (1u << (s - 1))) ? 0 : static_cast<std::uint8_t>(std::clamp(chosen, 0, 3));
+            }
+            const bool realTime = FormOption ? FormOption->RadioGroup_GameProgress->ItemIndex() == 0 : form_.State->RealTime;
+            if (host) lockstep->Queue(TEntry::Start(c.value, realTime, choices));
+            break;
+        }
+        case TEventKind::SeatChange:
+            // A seat with a machine stays its person's.
+            if (host && !(lockstep->Mask() & (1u << (c.seat - 1))))
+                lockstep->Queue(TEntry::SeatChange(c.seat, static_cast<int>(c.value)));
+            break;
+        case TEventKind::Mode:
+            if (host) lockstep->Queue(TEntry::Mode(c.value != 0));
+            break;
+        case TEventKind::Results:
+            if (host) lockstep->Queue(TEntry::Results());
+            break;
+        case TEventKind::Exit: break;
+    }
+    return true;
+}
+
+void TNetworkLink::Truce(bool paused) {
+    if (!endpoint_->Lockstep() || ended_) {
+        // Before the games begin (and after they end) the truce is this machine's own.
+        form_.State->SetPaused(paused);
+        return;
+    }
+    if (form_.State->GetPaused() == paused) {
+        askedTruce_ = -1;
+        return;
+    }
+    if (askedTruce_ == static_cast<int>(paused)) return;
+    endpoint_->Lockstep()->Queue(paused ? TEntry::Truce() : TEntry::Resume());
+    askedTruce_ = paused;
+}
+
+void TNetworkLink::Begin() {
+    if (begun_) return;
+    begun_ = true;
+    if (endpoint_->IsHost()) endpoint_->Begin(NowMs());
+    // Every machine begins out of truce: from here on only the lockstep's actions change it.
+    form_.State->SetPaused(false);
+    askedTruce_ = -1;
+    lastTick_ = NowMs();
+    if (!endpoint_->IsHost()) Note("the host began the games");
+}
+
+void TNetworkLink::MirrorOptions(const TLockstepTick& tick) {
+    if (!FormOption) return;
+    const bool host = endpoint_->IsHost();
+    for (const TAction& a : tick.actions) {
+        switch (a.command.kind) {
+            case TEventKind::SeatChange: {
+                TRadioGroup* group = FormOption->SeatGroup(a.command.seat);
+                group->SetItemIndex(static_cast<int>(a.command.value));
+                FormOption->KeyLegend(a.command.seat)->setVisible(a.command.value == 0);
+                // A seat whose machine was dropped is the host's to choose again.
+                if (host && a.seat == 0) group->setEnabled(true);
+                if (a.seat == 0) Note(SeatName(a.command.seat) + " is played by the computer (夜鴉衆) from now on");
+                break;
+            }
+            case TEventKind::Mode: FormOption->RadioGroup_GameProgress->SetItemIndex(a.command.value ? 0 : 1); break;
+            case TEventKind::Start:
+                if (!host && FormOption->Showing()) FormOption->Hide();
+                break;
+            default: break;
+        }
+    }
+}
+
+void TNetworkLink::Idle() {
+    const std::uint64_t now = NowMs();
+    endpoint_->Poll(0, now);
+    for (const std::string& note : endpoint_->TakeNotes()) Note(note);
+    if (endpoint_->IsHost() && !endpoint_->Lockstep() && FormOption) {
+        // A seat with a machine is a person's: shown so in the host's options window.
+        for (int s = 2; s <= Net::Seats; ++s) {
+            const bool joined = endpoint_->Mask() & (1u << (s - 1));
+            TRadioGroup* group = FormOption->SeatGroup(s);
+            if (joined && group->isEnabled()) {
+                group->SetItemIndex(0);
+                FormOption->KeyLegend(s)->setVisible(true);
+                form_.Apply(TGameCommand::SeatChange(s, 0));
+            }
+            group->setEnabled(!joined);
+        }
+    }
+    if (!endpoint_->IsHost() && !endpoint_->Failure().empty() && !endpoint_->Lockstep()) End(endpoint_->Failure());
+    TLockstep* lockstep = endpoint_->Lockstep();
+    if (lockstep && !begun_) Begin();
+    if (!lockstep || ended_) {
+        endpoint_->Flush();
+        Application->IdleAgainIn(50);
+        return;
+    }
+    for (int ran = 0; ran < (Unpaced ? 64 : 1); ++ran) {
+        const std::uint64_t at = NowMs();
+        if (!Unpaced && at - lastTick_ < Net::TickMs) break;
+        const auto tick = lockstep->Step(at);
+        if (!tick) {
+            if (waitingSince_ == 0) waitingSince_ = at;
+            if (!waitNoted_ && at - waitingSince_ >= 500) {
+                waitNoted_ = true;
+                std::string seats;
+                for (int s : lockstep->Waiting()) seats += (seats.empty() ? "" : ", ") + SeatName(s);
+                Note("waiting for " + seats);
+            }
+            break;
+        }
+        waitingSince_ = 0;
+        waitNoted_ = false;
+        // The clock keeps its beat; after a long wait it starts again from now rather than hurrying.
+        lastTick_ = at - lastTick_ > 4 * Net::TickMs ? at : lastTick_ + Net::TickMs;
+        for (int seat : RunLockstepTick(form_, *tick)) Note(SeatName(seat) + " paused the game (its window lost the focus)");
+        MirrorOptions(*tick);
+        if (askedTruce_ == static_cast<int>(form_.State->GetPaused())) askedTruce_ = -1;
+        lockstep->Hashed(tick->tick, HashOf(form_));
+        if (lockstep->DesyncTick() != 0) {
+            End("Out of step with " + SeatName(lockstep->DesyncSeat()) + " at tick " + std::to_string(lockstep->DesyncTick()) +
+                ": the game stops on every machine. Each machine keeps its recording of the game.");
+            break;
+        }
+    }
+    endpoint_->Flush();
+    for (const std::string& note : endpoint_->TakeNotes()) Note(note);
+    if (lockstep->Alone() && !endpoint_->IsHost()) {
+        End("The host has left: the network game ends here.");
+        return;
+    }
+    if (Unpaced) {
+        Application->IdleAgainIn(waitingSince_ ? 1 : 0);
+    } else {
+        const std::uint64_t since = NowMs() - lastTick_;
+        Application->IdleAgainIn(waitingSince_ ? 5 : static_cast<unsigned>(since >= Net::TickMs ? 0 : Net::TickMs - since));
+    }
+}
+
+std::vector<std::string> TNetworkLink::StatusLines() const {
+    std::vector<std::string> lines;
+    TLockstep* lockstep = endpoint_->Lockstep();
+    const std::uint8_t mask = lockstep ? lockstep->Mask() : endpoint_->Mask();
+    if (endpoint_->IsHost()) {
+        const std::string addresses = LocalAddresses();
+        lines.push_back("Room open on port " + std::to_string(endpoint_->Port()) +
+                        (addresses.empty() ? "" : " at " + addresses));
+        char code[8];
+        std::snprintf(code, sizeof code, "%04d", roomCode_);
+        lines.push_back(std::string("Room code: ") + code);
+        lines.push_back(SeatName(1) + ": this machine (the host)");
+        for (int s = 2; s <= Net::Seats; ++s) {
+            if (!(mask & (1u << (s - 1)))) continue;
+            std::string line = SeatName(s) + ": joined";
+            if (lockstep && lockstep->RoundTripMs(s)) line += ", round trip " + std::to_string(lockstep->RoundTripMs(s)) + " ms";
+            lines.push_back(line);
+        }
+    } else {
+        lines.push_back("Joined the room at " + hostAddress_ + " as " + SeatName(endpoint_->Seat()));
+        if (lockstep && lockstep->RoundTripMs(1))
+            lines.push_back("Round trip to the host: " + std::to_string(lockstep->RoundTripMs(1)) + " ms");
+        if (!lockstep) lines.push_back("Waiting for the host to start the game");
+    }
+    if (lockstep) lines.push_back("Input delay: " + std::to_string(lockstep->Delay()) + " tick(s) of 40 ms");
+    if (ended_) lines.push_back("The network game has ended.");
+    return lines;
+}
+
+std::string ProgramVersion() { return SUZUBOSHI_VERSION; }

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A network game in the main window: the room is hosted or joined, every command of this machine goes
+// to the lockstep, and the game's ticks run when every machine's inputs for them are in, with the same
+// commands before the same tick on every machine.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../net/Transport.h"
+
+class QSocketNotifier;
+class TFormMain;
+
+// The program's version, which every machine of a room must share (their games would differ).
+std::string ProgramVersion();
+
+// What the command line asks of the network.
+struct TNetRequest {
+    bool host = false;
+    bool join = false;
+    std::string address;                       // join: HOST[:PORT]; empty asks in the join window
+    std::uint16_t port = Net::DefaultPort;     // host: the port to listen on
+    int code = -1;                             // the room code 0..9999; -1: drawn (host) or asked (join)
+};
+
+// Reads --host [PORT], --join [HOST[:PORT]] and --code NNNN from the arguments after the program's
+// name. False with error when they are malformed; request.host and .join stay false when none is given.
+bool ParseNetRequest(const std::vector<std::string>& args, TNetRequest& request, std::string& error);
+
+// The game's part of one lockstep tick: the actions in order, then the tick itself unless a truce
+// holds. Returns the seats that began a truce in it.
+std::vector<int> RunLockstepTick(TFormMain& form, const TLockstepTick& tick);
+
+class TNetworkLink {
+public:
+    // Takes over the form's commands, truce and clock for a room already open (hosted) or joined
+    // (welcomed, with a seat). hostAddress: where a joiner joined; roomCode: the host's code.
+    TNetworkLink(TFormMain& form, std::unique_ptr<TNetEndpoint> endpoint, std::string hostAddress, int roomCode);
+    ~TNetworkLink();
+    TNetworkLink(const TNetworkLink&) = delete;
+    TNetworkLink& operator=(const TNetworkLink&) = delete;
+
+    // A game ends here for good (out of step, or the host left): told once, with the reason for a person.
+    std::function<void(const std::string& message)> OnEnded;
+    // Notes for the status window as they come: joins, drops, refusals, truces, waits.
+    std::function<void(const std::string& note)> OnNote;
+
+    TNetEndpoint& Endpoint() { return *endpoint_; }
+    int Seat() const { return endpoint_->Seat(); }
+    bool Ended() const { return ended_; }
+    // Test pace: ticks as fast as the lockstep allows instead of one every 40 ms.
+    bool Unpaced = false;
+    // The status lines of the moment (address, code, machines with their round trips, the wait).
+    std::vector<std::string> StatusLines() const;
+    // The newest notes, oldest first (at most a few).
+    const std::vector<std::string>& Notes() const { return notes_; }
+
+    // One turn of the idle loop: the network serviced, the next tick run when it is due and complete.
+    void Idle();
+
+private:
+    bool Divert(const TGameCommand& command);
+    void Truce(bool paused);
+    void Begin();
+    void End(const std::string& message);
+    void Note(const std::string& note);
+    void MirrorOptions(const TLockstepTick& tick);
+
+    TFormMain& form_;
+    std::unique_ptr<TNetEndpoint> endpoint_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::string hostAddress_;
+    int roomCode_;
+    bool begun_ = false;
+    std::uint64_t lastTick_ = 0;       // when the last tick ran
+    std::uint64_t waitingSince_ = 0;   // since when the next tick waits for a machine (0: not waiting)
+    bool waitNoted_ = false;
+    bool ended_ = false;
+    int askedTruce_ = -1;              // the truce state this machine asked for last, until it holds
+    std::vector<std::string> notes_;
+};

@@ -273,7 +273,8 @@ void TNetworkLink::Idle() {
         Application->IdleAgainIn(50);
         return;
     }
-    for (int ran = 0; ran < (Unpaced ? 64 : 1); ++ran) {
+    // At most one tick a turn: the loop comes back at once when another is due.
+    do {
         const std::uint64_t at = NowMs();
         if (!Unpaced && at - lastTick_ < Net::TickMs) break;
         const auto tick = lockstep->Step(at);
@@ -300,11 +301,12 @@ void TNetworkLink::Idle() {
                 ": the game stops on every machine. Each machine keeps its recording of the game.");
             break;
         }
-    }
+    } while (false);
     endpoint_->Flush();
     for (const std::string& note : endpoint_->TakeNotes()) Note(note);
     if (lockstep->Alone() && !endpoint_->IsHost()) {
-        End("The host has left: the network game ends here.");
+        // The lockstep's last note says why: the host left, fell silent, or dropped this machine.
+        End("The network game ends here: " + (notes_.empty() ? std::string("the host has left") : notes_.back()) + ".");
         return;
     }
     if (Unpaced) {

@@ -64,6 +64,11 @@ public:
     // The connection to a machine was lost (or its messages were malformed): the host drops its seat, a
     // joiner that lost the host goes on alone.
     void Lost(int seat, const std::string& why);
+    // The machine of `seat` was heard below the messages (its packets arrive, though an earlier one
+    // is still being sent again): not silent.
+    void Heard(int seat, std::uint64_t nowMs) {
+        if (seat >= 1 && seat <= Net::Seats && Has(seat)) heard_[static_cast<std::size_t>(seat)] = nowMs;
+    }
     // Called on every clock tick: sends this seat's batches, pings, drops silent machines, and gives the
     // next tick's actions when every machine's inputs for it are in.
     std::optional<TLockstepTick> Step(std::uint64_t nowMs);

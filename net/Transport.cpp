@@ -266,4 +266,13 @@ void TNetEndpoint::Poll(std::uint32_t waitMs, std::uint64_t nowMs) {
         }
     }
     if (host_ && lockstep_) mask_ = lockstep_->Mask();
+    // A machine whose datagrams arrive is not silent, even while its messages wait for one that was
+    // lost to be sent again (a reliable channel delivers in order).
+    if (lockstep_)
+        for (std::size_t i = 0; i < enet_->peerCount; ++i) {
+            const ENetPeer* peer = &enet_->peers[i];
+            if (peer->state != ENET_PEER_STATE_CONNECTED) continue;
+            if (static_cast<std::uint32_t>(enet_->serviceTime - peer->lastReceiveTime) < 1000)
+                lockstep_->Heard(host_ ? SeatOf(peer) : 1, nowMs);
+        }
 }

@@ -1,20 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One machine of a network game for the tests: the game's windows offscreen, its ticks driven by the
-// lockstep over the loopback address as fast as it allows, random commands for its own seat.
-//   net_game_peer host CODE JOINERS TICKS SEED   prints "port N", then "hash HEX GAMES" at the end
-//   net_game_peer join PORT CODE TICKS SEED      prints "hash HEX GAMES" at the end
+// One machine of a network game for the tests: the game's windows offscreen, driven through the
+// program's own network link (its commands, truces and ticks) as fast as the lockstep allows, with
+// random commands and truces for its own seat; the host also picks seats and modes and ends games.
+//   net_game_peer host CODE JOINERS GAMES SEED RECDIR        prints "port N" first
+//   net_game_peer join PORT CODE GAMES SEED RECDIR [LINK]    LINK: "DELAY_MS JITTER_MS LOSS_PERCENT", or
+//                                                            "vanish N": the process dies in its Nth game
+// Each prints "state HASH GAMES RECORDINGS DIGEST" at the end (the same on every machine), then
+// "longest wait MS delay TICKS".
 #include <QApplication>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
-#include <thread>
 
+#include "LinkConditioner.h"
+#include "main/NetworkLink.h"
 #include "main/Recording.h"
-#include "net/Transport.h"
 #include "platform/Application.h"
 #include "platform/Fonts.h"
 #include "support/HeadlessGame.h"
@@ -29,16 +35,27 @@ int Fail(const std::string& what) {
     std::fprintf(stderr, "net_game_peer: %s\n", what.c_str());
     return 2;
 }
+
+std::uint64_t Fnv(std::uint64_t h, const void* data, std::size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (argc != 6) return Fail("usage: host CODE JOINERS TICKS SEED | join PORT CODE TICKS SEED");
+    if (argc < 7) return Fail("usage: host CODE JOINERS GAMES SEED RECDIR | join PORT CODE GAMES SEED RECDIR [LINK]");
     const bool hosting = std::string(argv[1]) == "host";
     const auto code = static_cast<std::uint16_t>(std::stoul(argv[hosting ? 2 : 3]));
-    const std::uint32_t ticks = static_cast<std::uint32_t>(std::stoul(argv[4]));
+    const int wantGames = std::stoi(argv[4]);
     const std::uint64_t seed = std::stoull(argv[5]);
+    const std::filesystem::path recordings = std::filesystem::absolute(argv[6]);
 
+    // The toolkit's notes about offscreen windows would bury the test's output.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    });
     QApplication app(argc, argv);
     InstallFontSubstitutes();
     TApplication application(app);
@@ -49,75 +66,126 @@ int main(int argc, char** argv) {
     std::mt19937_64 random(seed * 7 + 1);
 
     std::string error;
-    std::unique_ptr<TNetEndpoint> net;
+    std::unique_ptr<TNetEndpoint> endpoint;
+    std::unique_ptr<TLinkConditioner> link;
+    int vanishIn = 0;
     if (hosting) {
-        net = TNetEndpoint::Host("127.0.0.1", 0, code, "1.0", error);
-        if (!net) return Fail(error);
-        std::printf("port %u\n", net->Port());
+        endpoint = TNetEndpoint::Host("127.0.0.1", 0, code, ProgramVersion(), error);
+        if (!endpoint) return Fail(error);
+        std::printf("port %u\n", endpoint->Port());
         std::fflush(stdout);
         const int joiners = std::stoi(argv[3]);
         const std::uint64_t until = NowMs() + 20000;
-        while (__builtin_popcount(net->Mask()) < joiners + 1) {
+        while (__builtin_popcount(endpoint->Mask()) < joiners + 1) {
             if (NowMs() > until) return Fail("the joiners did not come");
-            net->Poll(5, NowMs());
+            endpoint->Poll(5, NowMs());
         }
-        net->Begin(NowMs());
     } else {
-        net = TNetEndpoint::Join("127.0.0.1", static_cast<std::uint16_t>(std::stoul(argv[2])), code, "1.0", error);
-        if (!net) return Fail(error);
+        auto port = static_cast<std::uint16_t>(std::stoul(argv[2]));
+        if (argc >= 8 && std::sscanf(argv[7], "vanish %d", &vanishIn) == 1) {
+            // Dies without a word in the middle of a game, as a machine whose power went.
+        } else if (argc >= 8) {
+            // The joiner reaches the host through a link that delays, reorders and loses packets.
+            unsigned delay = 0, jitter = 0, loss = 0;
+            if (std::sscanf(argv[7], "%u %u %u", &delay, &jitter, &loss) != 3) return Fail("LINK is \"DELAY JITTER LOSS\"");
+            link = std::make_unique<TLinkConditioner>(port, TLinkConditioner::TShape{delay, jitter, loss, seed});
+            port = link->Port();
+        }
+        endpoint = TNetEndpoint::Join("127.0.0.1", port, code, ProgramVersion(), error);
+        if (!endpoint) return Fail(error);
         const std::uint64_t until = NowMs() + 20000;
-        while (!net->Lockstep()) {
-            if (!net->Failure().empty()) return Fail(net->Failure());
-            if (NowMs() > until) return Fail("the games did not begin");
-            net->Poll(5, NowMs());
+        while (endpoint->Seat() == 0) {
+            if (!endpoint->Failure().empty()) return Fail(endpoint->Failure());
+            if (NowMs() > until) return Fail("no welcome");
+            endpoint->Poll(5, NowMs());
         }
     }
-    TLockstep& lockstep = *net->Lockstep();
+    TGameRecording recording(game.Main(), TReplayStore(recordings));
+    int recorded = 0;
+    std::uint64_t digest = 14695981039346656037ull;
+    recording.OnSaved = [&](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        digest = Fnv(digest, bytes.data(), bytes.size());
+        ++recorded;
+    };
+    recording.OnFailure = [](const std::string& message) { std::fprintf(stderr, "net_game_peer: %s\n", message.c_str()); };
+
+    TNetworkLink net(game.Main(), std::move(endpoint), "127.0.0.1", code);
+    net.Unpaced = true;
+    std::string ended;
+    net.OnEnded = [&](const std::string& message) { ended = message; };
     TFormMain& main = game.Main();
-    int games = 0;
-    bool startAsked = false;
-    const std::uint64_t until = NowMs() + 120000;
-    while (lockstep.NextTick() <= ticks) {
-        if (NowMs() > until) return Fail("the ticks did not come");
-        net->Poll(0, NowMs());
-        // The host deals whenever no game is in play: persons at the machines' seats, the computer at
-        // levels 1..3 at the others.
-        if (lockstep.Host() && main.PhaseNumber() == 0 && !startAsked) {
-            std::array<std::uint8_t, 4> choices{};
-            for (int s = 1; s <= 4; ++s)
-                choices[static_cast<size_t>(s - 1)] =
-                    (lockstep.Mask() & (1u << (s - 1))) ? 0 : static_cast<std::uint8_t>(1 + random() % 3);
-            lockstep.Queue(TEntry::Start(random(), random() % 4 != 0, choices));
-            startAsked = true;
+    TNetEndpoint& ends = net.Endpoint();
+
+    int games = 0, playTicks = 0, endAfter = 0;
+    bool startAsked = false, done = false;
+    std::uint64_t finalHash = 0, finalDigest = 0;
+    int finalRecorded = 0;
+    std::uint32_t lastTick = 0;
+    std::uint64_t lastTickAt = NowMs(), longestWait = 0;
+    int delay = 1;
+    main.BeforeCommand = [previous = main.BeforeCommand, &games, &startAsked](const TGameCommand& c) {
+        if (c.kind == TEventKind::Start) ++games, startAsked = false;
+        if (previous) previous(c);
+    };
+    // The last game is played to its end, its recording saved: the state then is compared.
+    main.AfterTick = [&, previous = main.AfterTick]() {
+        if (previous) previous();
+        if (!done && games >= wantGames && main.PhaseNumber() == 0) {
+            done = true;
+            finalHash = HashOf(main);
+            finalRecorded = recorded;
+            finalDigest = digest;
         }
-        if (random() % 4 == 0) lockstep.Queue(TEntry::Command(static_cast<int>(random() % 5)));
-        if (auto tick = lockstep.Step(NowMs())) {
-            for (const TAction& a : tick->actions) {
-                if (a.truce) {
-                    main.State->SetPaused(true);
-                    continue;
-                }
-                if (a.command.kind == TEventKind::Start) {
-                    ++games;
-                    startAsked = false;
-                }
-                main.Apply(a.command);
+    };
+    const std::uint64_t until = NowMs() + 300000;
+    while (!done) {
+        if (NowMs() > until) return Fail("the games did not come to an end");
+        if (!ended.empty()) return Fail(ended);
+        if (hosting && main.PhaseNumber() == 0 && games < wantGames && !startAsked) {
+            if (ends.Lockstep()) {
+                // Between games the host changes seats without a machine and the mode, then deals.
+                for (int s = 2; s <= 4; ++s)
+                    if (!(ends.Lockstep()->Mask() & (1u << (s - 1)))) game.SetSeat(s, static_cast<int>(random() % 4));
+                game.SetRealTime(random() % 4 != 0);
             }
-            game.Tick();
-            lockstep.Hashed(tick->tick, HashOf(main));
-            if (lockstep.DesyncTick() != 0)
-                return Fail("out of step at tick " + std::to_string(lockstep.DesyncTick()) + " with seat " +
-                            std::to_string(lockstep.DesyncSeat()));
+            main.StartGame();
+            startAsked = true;
+            endAfter = 20 + static_cast<int>(random() % 200);
+            playTicks = 0;
         }
-        net->Flush();
-        if (lockstep.Alone()) return Fail("left alone at tick " + std::to_string(lockstep.NextTick()));
+        net.Idle();
+        TLockstep* l = ends.Lockstep();
+        const std::uint64_t now = NowMs();
+        if (l && l->NextTick() == lastTick) {
+            // Nothing ran: wait for the others' packets rather than spin.
+            longestWait = std::max(longestWait, now - lastTickAt);
+            ends.Poll(1, now);
+            continue;
+        }
+        if (l) {
+            delay = std::max(delay, l->Delay());
+            lastTick = l->NextTick();
+            lastTickAt = now;
+        }
+        if (hosting && main.PhaseNumber() == 3 && ++playTicks == endAfter) main.Button_QuitClick();
+        if (vanishIn > 0 && games == vanishIn && main.PhaseNumber() == 3) std::_Exit(0);
+        // A person's keys (any cluster drives this machine's seat), now and then a truce and its end.
+        if (random() % 3 == 0) main.SeatCommand(1 + static_cast<int>(random() % 4), static_cast<int>(random() % 5));
+        if (random() % 400 == 0) main.SetTruce(true);
+        if (random() % 100 == 0) main.SetTruce(false);
     }
     // The others may still need this machine's inputs or passing on: a while longer on the line.
     const std::uint64_t linger = NowMs() + 1000;
     while (NowMs() < linger) {
-        net->Poll(5, NowMs());
-        net->Flush();
+        ends.Poll(5, NowMs());
+        ends.Flush();
     }
-    std::printf("hash %016" PRIx64 " %d\n", HashOf(main), games);
+    std::printf("state %016" PRIx64 " %d %d %016" PRIx64 "\n", finalHash, games, finalRecorded, finalDigest);
+    std::printf("longest wait %" PRIu64 " delay %d\n", longestWait, delay);
+    std::fflush(stdout);
+    main.BeforeCommand = nullptr;
+    main.AfterTick = nullptr;
     return 0;
 }

@@ -1,15 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Whole games of the real game (windows offscreen) on two to four machines, each its own process on the
-// loopback address: computer seats and random person commands, the same final state on all.
+// loopback address, driven through the program's network link: computer seats, random person commands
+// and truces; the same final state and the same recordings on all, and each machine's recordings
+// played again by the program to the same line.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
+namespace fs = std::filesystem;
+
 struct TPeer {
     FILE* pipe = nullptr;
+    fs::path folder;
     std::string Line() {
         char buffer[256] = {};
         if (!pipe || !std::fgets(buffer, sizeof buffer, pipe)) return {};
@@ -24,31 +34,115 @@ struct TPeer {
     }
 };
 
-TPeer Start(const std::string& arguments) {
-    return TPeer{popen((std::string(SUZUBOSHI_NET_PEER) + " " + arguments).c_str(), "r")};
+class NetGamesBase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("suzuboshi-net-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    TPeer Start(const std::string& name, const std::string& arguments) {
+        TPeer peer;
+        peer.folder = root_ / name;
+        fs::create_directories(peer.folder);
+        const std::string command = std::string(SUZUBOSHI_NET_PEER) + " " + arguments;
+        peer.pipe = popen(Replace(command, "RECDIR", peer.folder.string()).c_str(), "r");
+        return peer;
+    }
+    static std::string Replace(std::string text, const std::string& what, const std::string& with) {
+        text.replace(text.find(what), what.size(), with);
+        return text;
+    }
+    // The program's own check of a recording: its one line.
+    static std::string Verify(const fs::path& file) {
+        FILE* p = popen((std::string(SUZUBOSHI_PROGRAM) + " --verify-replay '" + file.string() + "' 2>&1").c_str(), "r");
+        char buffer[512] = {};
+        std::string line = p && std::fgets(buffer, sizeof buffer, p) ? buffer : "";
+        if (p) pclose(p);
+        return line;
+    }
+    static fs::path Newest(const fs::path& folder) {
+        fs::path newest;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (newest.empty() || entry.path().filename() > newest.filename()) newest = entry.path();
+        return newest;
+    }
+
+    // A host and `joiners` joiners play `games` games; every machine must end alike.
+    void PlayAndCompare(int joiners, int games, const std::string& link) {
+        const std::string count = std::to_string(games);
+        TPeer host = Start("host", "host 2468 " + std::to_string(joiners) + " " + count + " 11 RECDIR");
+        const std::string port = host.Line();
+        ASSERT_EQ(port.rfind("port ", 0), 0u) << port;
+        std::vector<TPeer> others;
+        for (int i = 0; i < joiners; ++i)
+            others.push_back(Start("join" + std::to_string(i), "join " + port.substr(5) + " 2468 " + count + " " +
+                                                                    std::to_string(100 + i) + " RECDIR" + link));
+        const std::string want = host.Line();
+        const std::string hostWait = host.Line();
+        EXPECT_EQ(host.Close(), 0);
+        // "state HASH GAMES RECORDINGS DIGEST": every game recorded, on every machine the same bytes.
+        std::istringstream fields(want);
+        std::string word, hash;
+        int played = 0, recorded = 0;
+        fields >> word >> hash >> played >> recorded;
+        ASSERT_EQ(word, "state") << want;
+        EXPECT_EQ(played, games);
+        EXPECT_EQ(recorded, games);
+        const std::string line = Verify(Newest(host.folder));
+        EXPECT_EQ(line.rfind("ok ", 0), 0u) << line;
+        std::printf("host: %s\n", hostWait.c_str());
+        for (TPeer& peer : others) {
+            EXPECT_EQ(peer.Line(), want);
+            std::printf("joiner: %s\n", peer.Line().c_str());
+            EXPECT_EQ(peer.Close(), 0);
+            EXPECT_EQ(Verify(Newest(peer.folder)), line) << "the recordings of the last game differ";
+        }
+    }
+
+    fs::path root_;
+};
+
+struct TCase {
+    const char* name;
+    int joiners;
+    int games;
+    const char* link;   // empty: the plain loopback
+};
+
+class NetGames : public NetGamesBase, public ::testing::WithParamInterface<TCase> {};
+
+TEST_P(NetGames, EndInTheSameStateWithTheSameRecordingsOnEveryMachine) {
+    PlayAndCompare(GetParam().joiners, GetParam().games, GetParam().link);
 }
 
-class NetGames : public ::testing::TestWithParam<int> {};
+// A link that delays each datagram by 100 ± 30 ms each way (so that some overtake others) and loses 5 %.
+INSTANTIATE_TEST_SUITE_P(Machines, NetGames,
+                         ::testing::Values(TCase{"TwoMachines", 1, 20, ""}, TCase{"ThreeMachines", 2, 20, ""},
+                                           TCase{"FourMachines200Games", 3, 200, ""},
+                                           TCase{"FourMachinesOnAPoorLink", 3, 3, " '100 30 5'"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST_P(NetGames, EndInTheSameStateOnEveryMachine) {
-    const int joiners = GetParam();
-    const std::string ticks = "2500";
-    TPeer host = Start("host 2468 " + std::to_string(joiners) + " " + ticks + " 11");
+class NetGamesFault : public NetGamesBase {};
+
+TEST_F(NetGamesFault, AJoinerThatDiesIsPlayedByTheComputerAndTheOthersFinishAlike) {
+    TPeer host = Start("host", "host 1357 3 12 21 RECDIR");
     const std::string port = host.Line();
     ASSERT_EQ(port.rfind("port ", 0), 0u) << port;
-    std::vector<TPeer> others;
-    for (int i = 0; i < joiners; ++i)
-        others.push_back(Start("join " + port.substr(5) + " 2468 " + ticks + " " + std::to_string(100 + i)));
+    TPeer first = Start("join0", "join " + port.substr(5) + " 1357 12 201 RECDIR");
+    TPeer dying = Start("join1", "join " + port.substr(5) + " 1357 12 202 RECDIR 'vanish 3'");
+    TPeer last = Start("join2", "join " + port.substr(5) + " 1357 12 203 RECDIR");
+    EXPECT_EQ(dying.Line(), "") << "it printed an end although it died in its third game";
+    dying.Close();
     const std::string want = host.Line();
+    EXPECT_EQ(want.rfind("state ", 0), 0u) << want;
     EXPECT_EQ(host.Close(), 0);
-    ASSERT_EQ(want.rfind("hash ", 0), 0u) << want;
-    EXPECT_NE(want.substr(want.rfind(' ') + 1), "0") << "no game was played";
-    for (TPeer& peer : others) {
-        EXPECT_EQ(peer.Line(), want);
-        EXPECT_EQ(peer.Close(), 0);
-    }
+    EXPECT_EQ(first.Line(), want);
+    EXPECT_EQ(last.Line(), want);
+    EXPECT_EQ(first.Close(), 0);
+    EXPECT_EQ(last.Close(), 0);
 }
-
-INSTANTIATE_TEST_SUITE_P(Machines, NetGames, ::testing::Values(1, 2, 3),
-                         [](const auto& info) { return std::to_string(info.param + 1) + "Machines"; });
 }  // namespace

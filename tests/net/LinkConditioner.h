@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A poor network between a joiner and its host, inside the joiner's process: a UDP relay on the
+// loopback address that holds every datagram for a delay with jitter (so that some overtake others)
+// and loses a share of them, both ways.
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+class TLinkConditioner {
+public:
+    struct TShape {
+        unsigned delayMs = 100;    // each way
+        unsigned jitterMs = 30;    // the delay varies evenly by this much either side
+        unsigned lossPercent = 5;  // of the datagrams, each way
+        std::uint64_t seed = 1;
+    };
+    // Relays to the host's UDP port on 127.0.0.1.
+    TLinkConditioner(std::uint16_t hostPort, TShape shape);
+    ~TLinkConditioner();
+    TLinkConditioner(const TLinkConditioner&) = delete;
+    TLinkConditioner& operator=(const TLinkConditioner&) = delete;
+    // The port the joiner connects to instead of the host's.
+    std::uint16_t Port() const { return port_; }
+
+private:
+    void Run();
+    TShape shape_;
+    int near_ = -1;   // the joiner's side
+    int far_ = -1;    // the host's side, connected to it
+    std::uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};

@@ -214,6 +214,18 @@ void TNetworkLink::Truce(bool paused) {
     askedTruce_ = paused;
 }
 
+void TNetworkLink::TakeNetNotes() {
+    for (const std::string& note : endpoint_->TakeNotes()) {
+        lastNetNote_ = note;
+        Note(note);
+    }
+    // A joiner without its host cannot go on: the note says why (the host left, fell silent, or
+    // dropped this machine).
+    const TLockstep* lockstep = endpoint_->Lockstep();
+    if (lockstep && lockstep->Alone() && !endpoint_->IsHost())
+        End("The network game ends here: " + (lastNetNote_.empty() ? std::string("the host has left") : lastNetNote_) + ".");
+}
+
 void TNetworkLink::Begin() {
     if (begun_) return;
     begun_ = true;
@@ -251,7 +263,7 @@ void TNetworkLink::MirrorOptions(const TLockstepTick& tick) {
 void TNetworkLink::Idle() {
     const std::uint64_t now = NowMs();
     endpoint_->Poll(0, now);
-    for (const std::string& note : endpoint_->TakeNotes()) Note(note);
+    TakeNetNotes();
     if (endpoint_->IsHost() && !endpoint_->Lockstep() && FormOption) {
         // A seat with a machine is a person's: shown so in the host's options window.
         for (int s = 2; s <= Net::Seats; ++s) {
@@ -275,6 +287,7 @@ void TNetworkLink::Idle() {
     }
     // At most one tick a turn: the loop comes back at once when another is due.
     do {
+        if (lockstep->Alone()) break;
         const std::uint64_t at = NowMs();
         if (!Unpaced && at - lastTick_ < Net::TickMs) break;
         const auto tick = lockstep->Step(at);
@@ -303,12 +316,8 @@ void TNetworkLink::Idle() {
         }
     } while (false);
     endpoint_->Flush();
-    for (const std::string& note : endpoint_->TakeNotes()) Note(note);
-    if (lockstep->Alone() && !endpoint_->IsHost()) {
-        // The lockstep's last note says why: the host left, fell silent, or dropped this machine.
-        End("The network game ends here: " + (notes_.empty() ? std::string("the host has left") : notes_.back()) + ".");
-        return;
-    }
+    TakeNetNotes();
+    if (ended_) return;
     if (Unpaced) {
         Application->IdleAgainIn(waitingSince_ ? 1 : 0);
     } else {

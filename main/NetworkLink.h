@@ -68,6 +68,7 @@ private:
     void End(const std::string& message);
     void Note(const std::string& note);
     void MirrorOptions(const TLockstepTick& tick);
+    void TakeNetNotes();
 
     TFormMain& form_;
     std::unique_ptr<TNetEndpoint> endpoint_;
@@ -81,4 +82,5 @@ private:
     bool ended_ = false;
     int askedTruce_ = -1;              // the truce state this machine asked for last, until it holds
     std::vector<std::string> notes_;
+    std::string lastNetNote_;   // the newest note of the network itself
 };

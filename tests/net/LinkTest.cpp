@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window in a network game: the command line's network options, and the link that hands
+// this machine's commands and truces to the lockstep and runs the ticks it gives (windows offscreen;
+// the other machine is a bare endpoint in the same process, on the loopback address).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <chrono>
+#include <thread>
+
+#include "main/NetworkLink.h"
+#include "main/Recording.h"
+#include "platform/Application.h"
+#include "support/HeadlessGame.h"
+
+namespace {
+struct TParseCase {
+    std::vector<std::string> args;
+    bool ok;
+    bool host, join;
+    std::string address;
+    int port, code;
+};
+
+TEST(NetRequest, CommandLinesAreReadOrRefusedWithAReason) {
+    const TParseCase cases[] = {
+        {{"--host"}, true, true, false, "", Net::DefaultPort, -1},
+        {{"--host", "0"}, true, true, false, "", 0, -1},
+        {{"--host", "5000", "--code", "0042"}, true, true, false, "", 5000, 42},
+        {{"--code", "9999", "--join", "example.org:5000"}, true, false, true, "example.org:5000", Net::DefaultPort, 9999},
+        {{"--join"}, true, false, true, "", Net::DefaultPort, -1},
+        {{"--host", "70000"}, false, false, false, "", 0, 0},
+        {{"--host", "12ab"}, false, false, false, "", 0, 0},
+        {{"--host", "--code", "12"}, false, false, false, "", 0, 0},
+        {{"--host", "--code", "12345"}, false, false, false, "", 0, 0},
+        {{"--code", "1234"}, false, false, false, "", 0, 0},
+        {{"--host", "--join", "x"}, false, false, false, "", 0, 0},
+        {{"--join", "x:0"}, false, false, false, "", 0, 0},
+        {{"--join", ":5000"}, false, false, false, "", 0, 0},
+        {{"--host", "1", "2"}, false, false, false, "", 0, 0},
+    };
+    for (const TParseCase& c : cases) {
+        std::string all;
+        for (const std::string& a : c.args) all += a + " ";
+        TNetRequest request;
+        std::string error;
+        const bool ok = ParseNetRequest(c.args, request, error);
+        EXPECT_EQ(ok, c.ok) << all << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty()) << all;
+            continue;
+        }
+        EXPECT_EQ(request.host, c.host) << all;
+        EXPECT_EQ(request.join, c.join) << all;
+        EXPECT_EQ(request.address, c.address) << all;
+        if (c.host) EXPECT_EQ(request.port, c.port) << all;
+        EXPECT_EQ(request.code, c.code) << all;
+    }
+}
+
+std::uint64_t NowMs() {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// A host alone in its room: every tick is complete at once.
+class HostAlone : public ::testing::Test {
+protected:
+    HostAlone() {
+        std::string error;
+        auto endpoint = TNetEndpoint::Host("127.0.0.1", 0, 1234, ProgramVersion(), error);
+        EXPECT_TRUE(endpoint) << error;
+        link = std::make_unique<TNetworkLink>(main, std::move(endpoint), "", 1234);
+        link->Unpaced = true;
+    }
+    // Runs the link until `ticks` more lockstep ticks have run.
+    void Ticks(int ticks) {
+        TLockstep* lockstep = link->Endpoint().Lockstep();
+        ASSERT_TRUE(lockstep);
+        const std::uint32_t until = lockstep->NextTick() + static_cast<std::uint32_t>(ticks);
+        const std::uint64_t deadline = NowMs() + 5000;
+        while (lockstep->NextTick() < until && NowMs() < deadline) link->Idle();
+        ASSERT_EQ(lockstep->NextTick(), until);
+    }
+    THeadlessGame game{5};
+    TFormMain& main = game.Main();
+    std::unique_ptr<TNetworkLink> link;
+};
+
+TEST_F(HostAlone, CommandsAndTrucesTakeEffectOnTheirTickNotWhenGiven) {
+    game.SetSeat(2, 3);   // before the games begin the host's settings act at once, here alone
+    EXPECT_TRUE(main.State->Player(2).IsCom);
+    game.Start();
+    EXPECT_EQ(main.PhaseNumber(), 0) << "the deal waits for its tick";
+    Ticks(2);
+    EXPECT_NE(main.PhaseNumber(), 0);
+    EXPECT_TRUE(main.State->Player(2).IsCom) << "the start carries the seats";
+    while (main.PhaseNumber() != 3) Ticks(1);
+
+    // Any cluster drives this machine's seat: seat 3's "up" key moves seat 1.
+    const TPoint before1 = main.State->Player(1).Cursor, before3 = main.State->Player(3).Cursor;
+    main.SeatCommand(3, cmdDown);
+    EXPECT_EQ(main.State->Player(1).Cursor, before1) << "a command waits for its tick";
+    Ticks(2);
+    EXPECT_EQ(main.State->Player(1).Cursor.y, (before1.y + 1) % 12);
+    EXPECT_EQ(main.State->Player(3).Cursor, before3);
+
+    // A truce asked for twice goes out once; it holds the game, and a key ends it on its tick.
+    main.SetTruce(true);
+    main.SetTruce(true);
+    EXPECT_FALSE(main.State->GetPaused());
+    Ticks(2);
+    EXPECT_TRUE(main.State->GetPaused());
+    EXPECT_EQ(main.Caption(), QStringLiteral("鈴星鉱(休戦中)"));
+    EXPECT_EQ(link->Notes().back(), "Player 1 paused the game (its window lost the focus)");
+    const std::uint64_t hash = HashOf(main);
+    Ticks(5);
+    EXPECT_EQ(HashOf(main), hash) << "the game stood still in the truce";
+    main.SetTruce(false);
+    Ticks(2);
+    EXPECT_FALSE(main.State->GetPaused());
+}
+
+TEST(Joiner, ShowsTheHostsChoicesAndPlaysItsOwnSeat) {
+    std::string error;
+    auto host = TNetEndpoint::Host("127.0.0.1", 0, 77, ProgramVersion(), error);
+    ASSERT_TRUE(host) << error;
+    auto joiner = TNetEndpoint::Join("127.0.0.1", host->Port(), 77, ProgramVersion(), error);
+    ASSERT_TRUE(joiner) << error;
+    const std::uint64_t deadline = NowMs() + 5000;
+    while (joiner->Seat() == 0 && NowMs() < deadline) {
+        host->Poll(1, NowMs());
+        joiner->Poll(1, NowMs());
+    }
+    ASSERT_EQ(joiner->Seat(), 2);
+
+    THeadlessGame game{9};
+    TFormMain& main = game.Main();
+    TNetworkLink link(main, std::move(joiner), "127.0.0.1", -1);
+    link.Unpaced = true;
+    FormOption->Show();
+    EXPECT_FALSE(FormOption->ButtonStart->isEnabled());
+    EXPECT_FALSE(FormOption->SeatGroup(3)->isEnabled());
+    game.SetRealTime(false);   // a joiner's choice does nothing
+    main.StartGame();
+    EXPECT_EQ(main.PhaseNumber(), 0);
+
+    host->Begin(NowMs());
+    host->Lockstep()->Queue(TEntry::Start(4242, true, {0, 0, 2, 3}));
+    auto run = [&](const std::function<bool()>& until) {
+        const std::uint64_t end = NowMs() + 5000;
+        while (!until() && NowMs() < end) {
+            if (host) {
+                host->Poll(0, NowMs());
+                host->Lockstep()->Step(NowMs());
+                host->Flush();
+            }
+            link.Idle();
+        }
+        return until();
+    };
+    ASSERT_TRUE(run([&] { return main.PhaseNumber() != 0; }));
+    EXPECT_EQ(main.GameSeed, 4242u);
+    EXPECT_FALSE(FormOption->Showing()) << "the host's start closes the joiner's options window";
+    EXPECT_EQ(FormOption->SeatGroup(3)->ItemIndex(), 2);
+    EXPECT_EQ(FormOption->SeatGroup(4)->ItemIndex(), 3);
+    EXPECT_TRUE(main.State->RealTime);
+    ASSERT_TRUE(run([&] { return main.PhaseNumber() == 3; }));
+
+    const TPoint before = main.State->Player(2).Cursor;
+    main.SeatCommand(1, cmdRight);   // seat 1's keys on the joiner move the joiner's seat
+    ASSERT_TRUE(run([&] { return main.State->Player(2).Cursor != before; }));
+    EXPECT_EQ(main.State->Player(2).Cursor.x, (before.x + 1) % 12);
+
+    // The host leaves: the game ends here, with a message.
+    std::string ended;
+    link.OnEnded = [&](const std::string& message) { ended = message; };
+    host.reset();
+    ASSERT_TRUE(run([&] { return !ended.empty(); }));
+    EXPECT_NE(ended.find("the host left"), std::string::npos) << ended;
+    EXPECT_TRUE(link.Ended());
+}
+}  // namespace

@@ -17,32 +17,35 @@
 
 TDesktop* Desktop = nullptr;
 
+namespace {
+QString TargetDisplay;   // where the helpers act; empty: this process's DISPLAY
+
+// The root window of another X server, grabbed over a connection of its own.
+QImage GrabDisplay(const QString& display) {
+    xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    QImage image;
+    if (!xcb_connection_has_error(c)) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const int w = screen->width_in_pixels, h = screen->height_in_pixels;
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, static_cast<uint16_t>(w), static_cast<uint16_t>(h), ~0u),
+            nullptr);
+        // A screen of depth 24 comes as 32 bits a pixel, the layout of RGB32.
+        if (reply && xcb_get_image_data_length(reply) == w * h * 4)
+            image = QImage(xcb_get_image_data(reply), w, h, w * 4, QImage::Format_RGB32).copy();
+        std::free(reply);
+    }
+    xcb_disconnect(c);
+    return image;
+}
+}  // namespace
+
+TOnScreen::TOnScreen(const QString& display) : previous_(TargetDisplay) { TargetDisplay = display; }
+TOnScreen::~TOnScreen() { TargetDisplay = previous_; }
+const QString& TOnScreen::Display() { return TargetDisplay; }
+
 bool TDesktop::Start(QString& error) {
-    // The X server picks a free display itself and tells its number; it never resets when its last
-    // client leaves, so a game started between two others always finds it.
-    x_ = std::make_unique<QProcess>();
-    x_->setProcessChannelMode(QProcess::SeparateChannels);
-    x_->setStandardErrorFile(QProcess::nullDevice());
-    x_->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                       QStringLiteral("0"), QStringLiteral("2560x1600x24"), QStringLiteral("-nolisten"),
-                                       QStringLiteral("tcp"), QStringLiteral("-noreset")});
-    if (!x_->waitForStarted(5000)) {
-        error = QStringLiteral("Xvfb did not start");
-        return false;
-    }
-    QByteArray number;
-    const bool told = WaitFor(
-        [&] {
-            x_->waitForReadyRead(20);
-            number += x_->readAllStandardOutput();
-            return number.contains('\n');
-        },
-        10000);
-    if (!told) {
-        error = QStringLiteral("Xvfb did not open a display");
-        return false;
-    }
-    display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    if (!StartX(error)) return false;
     qputenv("DISPLAY", display_.toUtf8());
 
     // A sound server of our own with one silent sink, reachable through its own socket.
@@ -69,6 +72,42 @@ bool TDesktop::Start(QString& error) {
     return StartWindowManager(error);
 }
 
+bool TDesktop::StartScreen(QString& error) {
+    if (!StartX(error)) return false;
+    runtimeDir_ = QDir::tempPath() + QStringLiteral("/suzuboshi-e2e-%1-screen%2").arg(QCoreApplication::applicationPid()).arg(display_.mid(1));
+    QDir().mkpath(runtimeDir_);
+    return StartWindowManager(error);
+}
+
+bool TDesktop::StartX(QString& error) {
+    // The X server picks a free display itself and tells its number; it never resets when its last
+    // client leaves, so a game started between two others always finds it.
+    x_ = std::make_unique<QProcess>();
+    x_->setProcessChannelMode(QProcess::SeparateChannels);
+    x_->setStandardErrorFile(QProcess::nullDevice());
+    x_->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                       QStringLiteral("0"), QStringLiteral("2560x1600x24"), QStringLiteral("-nolisten"),
+                                       QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    if (!x_->waitForStarted(5000)) {
+        error = QStringLiteral("Xvfb did not start");
+        return false;
+    }
+    QByteArray number;
+    const bool told = WaitFor(
+        [&] {
+            x_->waitForReadyRead(20);
+            number += x_->readAllStandardOutput();
+            return number.contains('\n');
+        },
+        10000);
+    if (!told) {
+        error = QStringLiteral("Xvfb did not open a display");
+        return false;
+    }
+    display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    return true;
+}
+
 bool TDesktop::StartWindowManager(QString& error) {
     if (wm_.isEmpty()) return true;
     windowManager_ = std::make_unique<QProcess>();
@@ -76,7 +115,11 @@ bool TDesktop::StartWindowManager(QString& error) {
     windowManager_->setStandardOutputFile(runtimeDir_ + QStringLiteral("/wm.log"));
     QStringList args;
     if (wm_ == QLatin1String("openbox")) args = {QStringLiteral("--sm-disable")};
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    windowManager_->setProcessEnvironment(env);
     windowManager_->start(wm_, args);
+    TOnScreen screen(display_);
     // A window manager announces itself on the root window once it manages the screen.
     const bool up = windowManager_->waitForStarted(5000) && WaitFor(
         [] {
@@ -100,6 +143,11 @@ void TDesktop::Stop() {
 
 QString TDesktop::Run(const QString& program, const QStringList& args, int timeoutMs) {
     QProcess p;
+    if (!TargetDisplay.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), TargetDisplay);
+        p.setProcessEnvironment(env);
+    }
     p.start(program, args);
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
@@ -109,6 +157,7 @@ QString TDesktop::Run(const QString& program, const QStringList& args, int timeo
 }
 
 QImage TDesktop::Screenshot() {
+    if (!TargetDisplay.isEmpty()) return GrabDisplay(TargetDisplay);
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -231,13 +280,13 @@ double TDesktop::Peak(const QString& file) {
     return peak;
 }
 
-TGame::TGame(const QString& folder, const QStringList& environment) : process_(std::make_unique<QProcess>()) {
+TGame::TGame(const QString& folder, const QStringList& environment, const QStringList& arguments) : process_(std::make_unique<QProcess>()) {
     process_->setWorkingDirectory(folder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& setting : environment) env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
     process_->setProcessEnvironment(env);
     process_->setProcessChannelMode(QProcess::MergedChannels);
-    process_->start(QStringLiteral(SUZUBOSHI_BINARY), {});
+    process_->start(QStringLiteral(SUZUBOSHI_BINARY), arguments);
 }
 
 TGame::~TGame() {
@@ -253,7 +302,33 @@ bool TGame::Running() const {
     return process_->state() == QProcess::Running;
 }
 
-QString TGame::Output() const { return QString::fromUtf8(process_->readAll()); }
+QString TGame::Output() const {
+    process_->waitForReadyRead(0);
+    output_ += QString::fromUtf8(process_->readAll());
+    return output_;
+}
+
+QRegularExpressionMatch TGame::WaitForOutput(const QRegularExpression& pattern, int timeoutMs) {
+    QRegularExpressionMatch match;
+    TDesktop::WaitFor(
+        [&] {
+            match = pattern.match(Output());
+            return match.hasMatch();
+        },
+        timeoutMs);
+    return match;
+}
+
+int TGame::WaitForExit(int timeoutMs) {
+    if (!process_->waitForFinished(timeoutMs) && process_->state() != QProcess::NotRunning) return -1;
+    Output();
+    return process_->exitStatus() == QProcess::NormalExit ? process_->exitCode() : -2;
+}
+
+void TGame::Kill() {
+    process_->kill();
+    process_->waitForFinished(3000);
+}
 
 bool TGame::Started(QString& error) {
     if (!process_->waitForStarted(5000)) {

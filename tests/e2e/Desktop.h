@@ -18,6 +18,9 @@ public:
     // Starts the X server, the sound server and, when one is named, a window manager, and sets DISPLAY
     // and PULSE_SERVER for everything started after it.
     bool Start(QString& error);
+    // A second machine's screen: another X server, under the same window manager when one is named. The
+    // process's DISPLAY and sound server stay the first desktop's; TOnScreen points the helpers here.
+    bool StartScreen(QString& error);
     // The window manager to run ("openbox"), or none: a bare X server.
     void SetWindowManager(const QString& program) { wm_ = program; }
     const QString& WindowManager() const { return wm_; }
@@ -54,6 +57,7 @@ public:
     static double Peak(const QString& file);
 
 private:
+    bool StartX(QString& error);
     bool StartWindowManager(QString& error);
     QString display_;
     QString wm_;
@@ -66,18 +70,43 @@ private:
 
 extern TDesktop* Desktop;
 
+// While one lives, the static helpers of TDesktop (but RequestClose) act on the given X display instead
+// of this process's own: a second machine's screen, keyboard and mouse.
+class TOnScreen {
+public:
+    explicit TOnScreen(const QString& display);
+    ~TOnScreen();
+    TOnScreen(const TOnScreen&) = delete;
+    TOnScreen& operator=(const TOnScreen&) = delete;
+    // The display the helpers act on; empty: this process's own.
+    static const QString& Display();
+
+private:
+    QString previous_;
+};
+
 // The game, started from a folder of our choice.
 class TGame {
 public:
-    // `environment` holds NAME=VALUE settings added for the game.
-    explicit TGame(const QString& folder, const QStringList& environment = {});
+    // `environment` holds NAME=VALUE settings added for the game (DISPLAY=... puts it on another
+    // screen), `arguments` its command line.
+    explicit TGame(const QString& folder, const QStringList& environment = {}, const QStringList& arguments = {});
     ~TGame();
+    // Waits for the main and options windows on the screen the helpers act on.
     bool Started(QString& error);
     QString MainWindow, OptionWindow;
     QRect MainRect, OptionRect;
+    // All the game has written so far, standard output and error together.
     QString Output() const;
+    // Waits until the output matches; the match, or an empty one after the time-out.
+    QRegularExpressionMatch WaitForOutput(const QRegularExpression& pattern, int timeoutMs);
     bool Running() const;
+    // The exit code once the game has ended by itself within the time; -1 while it runs, -2 after a crash.
+    int WaitForExit(int timeoutMs);
+    // Ends the game at once, as a power cut would: no goodbye reaches anyone.
+    void Kill();
 
 private:
     std::unique_ptr<QProcess> process_;
+    mutable QString output_;
 };

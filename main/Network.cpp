@@ -123,10 +123,7 @@ TNetworkLink::TNetworkLink(TFormMain& form, std::unique_ptr<TNetEndpoint> endpoi
     lastTick_ = NowMs();
     // Packets wake the loop at once: round trips are measured as they are, not to the next tick.
     notifier_ = std::make_unique<QSocketNotifier>(endpoint_->Socket(), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
-        endpoint_->Poll(0, NowMs());
-        endpoint_->Flush();
-    });
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { endpoint_->Poll(0, NowMs()); });
     if (!endpoint_->IsHost() && FormOption) {
         // A joiner's options window shows the host's choices; only its resume and exit act.
         FormOption->ButtonStart->setEnabled(false);

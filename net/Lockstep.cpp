@@ -135,7 +135,8 @@ void TLockstep::Receive(int from, const TMessage& message, std::uint64_t nowMs) 
         const std::uint32_t sample = static_cast<std::uint32_t>(nowMs) - m->stamp;
         if (sample > 60'000) return;   // not one of our pings
         std::uint32_t& rtt = rtt_[static_cast<std::size_t>(from)];
-        rtt = rtt == 0 ? std::max<std::uint32_t>(sample, 1) : (7 * rtt + sample) / 8;
+        // Never 0 once sampled: 0 stands for no sample yet.
+        rtt = std::max<std::uint32_t>(rtt == 0 ? sample : (7 * rtt + sample) / 8, 1);
     } else if (const auto* m = std::get_if<TRoster>(&message)) {
         if (Host()) return Violation(from, "a seat table from a joiner");
         if (!(m->mask & Bit(seat_))) {

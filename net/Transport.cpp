@@ -116,6 +116,17 @@ std::uint16_t TNetEndpoint::Port() const {
     return address.port;
 }
 
+TNetEndpoint::TTraffic TNetEndpoint::Traffic() const {
+    // ENet counts its own headers; each datagram carries 28 bytes of UDP and IPv4 besides.
+    constexpr std::uint64_t UdpIp = 28;
+    TTraffic t;
+    t.sentDatagrams = enet_->totalSentPackets;
+    t.receivedDatagrams = enet_->totalReceivedPackets;
+    t.sentBytes = enet_->totalSentData + UdpIp * t.sentDatagrams;
+    t.receivedBytes = enet_->totalReceivedData + UdpIp * t.receivedDatagrams;
+    return t;
+}
+
 int TNetEndpoint::Socket() const { return static_cast<int>(enet_->socket); }
 
 std::vector<std::string> TNetEndpoint::TakeNotes() {

@@ -35,6 +35,12 @@ public:
 
     bool IsHost() const { return host_; }
     std::uint16_t Port() const;
+    // Bytes and datagrams sent and received so far, as the network carries them (UDP and IP headers
+    // included).
+    struct TTraffic {
+        std::uint64_t sentBytes = 0, receivedBytes = 0, sentDatagrams = 0, receivedDatagrams = 0;
+    };
+    TTraffic Traffic() const;
     // The UDP socket, to wake a loop when a packet comes.
     int Socket() const;
     // This machine's seat: 1 the host; a joiner's once welcomed, 0 before.

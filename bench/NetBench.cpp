@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Network play on four machines, each its own process with the real event loop and the real game
+// (windows offscreen), the joiners reaching the host through a link of a given round trip: per machine
+// the bandwidth up and down, the processor use, the input delay the lockstep chose, the time from a
+// key to its effect, and the longest wait of a tick beyond its 40 ms.
+//   bench_net [--quick]                       runs the machines at 1, 50 and 150 ms of round trip
+//   bench_net host SECONDS | join PORT ONE_WAY_MS SECONDS    one machine (started by the former)
+#include <QApplication>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "LinkConditioner.h"
+#include "Measure.h"
+#include "QuietPlatform.h"
+#include "main/NetworkLink.h"
+#include "platform/Application.h"
+#include "platform/Fonts.h"
+#include "support/HeadlessGame.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+std::uint64_t NowMs() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
+}
+
+int Machine(int argc, char** argv) {
+    const bool hosting = std::strcmp(argv[1], "host") == 0;
+    const double seconds = std::atof(argv[hosting ? 2 : 4]);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    DropOffscreenRaiseWarnings();
+    QApplication app(argc, argv);
+    InstallFontSubstitutes();
+    TApplication application(app);
+    application.Initialize();
+    std::filesystem::current_path(SUZUBOSHI_ASSETS_DIR);
+
+    std::string error;
+    std::unique_ptr<TNetEndpoint> endpoint;
+    std::unique_ptr<TLinkConditioner> link;
+    if (hosting) {
+        endpoint = TNetEndpoint::Host("127.0.0.1", 0, 1000, ProgramVersion(), error);
+        if (!endpoint) return std::fprintf(stderr, "bench_net: %s\n", error.c_str()), 2;
+        std::printf("port %u\n", endpoint->Port());
+        std::fflush(stdout);
+        while (endpoint->Mask() != 0b1111) endpoint->Poll(5, NowMs());
+    } else {
+        const unsigned oneWay = static_cast<unsigned>(std::atoi(argv[3]));
+        link = std::make_unique<TLinkConditioner>(static_cast<std::uint16_t>(std::atoi(argv[2])),
+                                                  TLinkConditioner::TShape{oneWay, 0, 0, 1});
+        endpoint = TNetEndpoint::Join("127.0.0.1", link->Port(), 1000, ProgramVersion(), error);
+        if (!endpoint) return std::fprintf(stderr, "bench_net: %s\n", error.c_str()), 2;
+        while (endpoint->Seat() == 0 && endpoint->Failure().empty()) endpoint->Poll(5, NowMs());
+        if (endpoint->Seat() == 0) return std::fprintf(stderr, "bench_net: %s\n", endpoint->Failure().c_str()), 2;
+    }
+    const int seat = endpoint->Seat();
+    THeadlessGame game(static_cast<std::uint64_t>(seat));
+    TFormMain& main = game.Main();
+    TNetworkLink net(main, std::move(endpoint), "127.0.0.1", 1000);
+    TNetEndpoint& ends = net.Endpoint();
+
+    // Ticks as the clock runs them, and each of this seat's keys until its command applies.
+    std::vector<double> gaps, latencies;
+    Clock::time_point lastTick{};
+    bool measuring = false;
+    main.OnTick = [&] {
+        const auto now = Clock::now();
+        if (measuring && lastTick != Clock::time_point{}) gaps.push_back(Ms(now - lastTick));
+        lastTick = now;
+    };
+    std::deque<Clock::time_point> typed;
+    main.BeforeCommand = [&](const TGameCommand& c) {
+        if (c.kind != TEventKind::Seat || c.seat != seat || typed.empty()) return;
+        if (measuring) latencies.push_back(Ms(Clock::now() - typed.front()));
+        typed.pop_front();
+    };
+    // Five keys a second, as a busy player types; the host deals again whenever a game has ended.
+    std::mt19937 random(static_cast<unsigned>(seat));
+    QTimer keys;
+    QObject::connect(&keys, &QTimer::timeout, [&] {
+        // Keys before the games begin go nowhere.
+        if (ends.Lockstep()) typed.push_back(Clock::now());
+        main.SeatCommand(1, static_cast<int>(random() % 5));
+    });
+    keys.start(200);
+    QTimer deal;
+    QObject::connect(&deal, &QTimer::timeout, [&] {
+        if (hosting && main.PhaseNumber() == 0) main.StartGame();
+    });
+    deal.start(100);
+
+    // Two seconds to settle (the delay follows the round trip), then the measured stretch.
+    TNetEndpoint::TTraffic from{};
+    double cpuFrom = 0;
+    Clock::time_point start{};
+    QTimer::singleShot(2000, [&] {
+        measuring = true;
+        from = ends.Traffic();
+        cpuFrom = ProcessorSeconds();
+        start = Clock::now();
+    });
+    // The figures are read before any machine leaves (a machine gone changes the others' round trips).
+    std::string figures;
+    QTimer::singleShot(static_cast<int>(2000 + seconds * 1000), [&] {
+        const double wall = Ms(Clock::now() - start) / 1000;
+        const TNetEndpoint::TTraffic to = ends.Traffic();
+        const double cpu = 100 * (ProcessorSeconds() - cpuFrom) / wall;
+        const TLockstep* lockstep = ends.Lockstep();
+        double longest = 0;
+        for (double g : gaps) longest = std::max(longest, g);
+        char line[256];
+        std::snprintf(line, sizeof line, "seat %d up %.0f down %.0f cpu %.2f delay %d rtt %u latency %.1f longest %.1f ticks %zu",
+                      seat, static_cast<double>(to.sentBytes - from.sentBytes) / wall,
+                      static_cast<double>(to.receivedBytes - from.receivedBytes) / wall, cpu, lockstep ? lockstep->Delay() : 0,
+                      lockstep ? lockstep->RoundTripMs() : 0, Median(latencies), longest - 40, gaps.size());
+        figures = line;
+        QApplication::quit();
+    });
+    Application->Run();
+    std::printf("%s\n", figures.c_str());
+    std::fflush(stdout);
+    main.OnTick = nullptr;
+    main.BeforeCommand = nullptr;
+    return 0;
+}
+
+std::string Line(FILE* pipe) {
+    char buffer[512] = {};
+    if (!pipe || !std::fgets(buffer, sizeof buffer, pipe)) return {};
+    std::string line(buffer);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    return line;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 3 && (std::strcmp(argv[1], "host") == 0 || std::strcmp(argv[1], "join") == 0)) return Machine(argc, argv);
+    const bool quick = argc >= 2 && std::strcmp(argv[1], "--quick") == 0;
+    const std::string self = argv[0];
+    const std::string seconds = quick ? "3" : "20";
+    std::printf("Four machines, %s s of play each, keys at 5 a second on every machine.\n", seconds.c_str());
+    std::printf("%-9s %-6s %9s %9s %7s %6s %8s %12s %13s\n", "round trip", "seat", "up B/s", "down B/s", "cpu %", "delay",
+                "rtt ms", "key->effect", "longest wait");
+    bool ok = true;
+    for (int roundTrip : quick ? std::vector<int>{1, 150} : std::vector<int>{1, 50, 150}) {
+        FILE* host = popen((self + " host " + seconds).c_str(), "r");
+        const std::string port = Line(host);
+        if (port.rfind("port ", 0) != 0) {
+            std::fprintf(stderr, "bench_net: the host did not open its room\n");
+            return 2;
+        }
+        std::vector<FILE*> joiners;
+        for (int i = 0; i < 3; ++i)
+            joiners.push_back(popen((self + " join " + port.substr(5) + " " + std::to_string(roundTrip / 2) + " " + seconds).c_str(), "r"));
+        std::vector<std::string> lines{Line(host)};
+        for (FILE* j : joiners) lines.push_back(Line(j));
+        pclose(host);
+        for (FILE* j : joiners) pclose(j);
+        for (const std::string& line : lines) {
+            int seat = 0, delay = 0;
+            unsigned rtt = 0;
+            double up = 0, down = 0, cpu = 0, latency = 0, longest = 0;
+            std::size_t ticks = 0;
+            if (std::sscanf(line.c_str(), "seat %d up %lf down %lf cpu %lf delay %d rtt %u latency %lf longest %lf ticks %zu", &seat,
+                            &up, &down, &cpu, &delay, &rtt, &latency, &longest, &ticks) != 9 || ticks == 0) {
+                std::fprintf(stderr, "bench_net: a machine gave no figures: \"%s\"\n", line.c_str());
+                ok = false;
+                continue;
+            }
+            std::printf("%7d ms %-6s %9.0f %9.0f %7.2f %6d %8u %9.1f ms %10.1f ms\n", roundTrip, seat == 1 ? "host" : std::to_string(seat).c_str(),
+                        up, down, cpu, delay, rtt, latency, longest);
+        }
+        std::fflush(stdout);
+    }
+    return ok ? 0 : 1;
+}

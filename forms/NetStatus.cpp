@@ -31,11 +31,12 @@ TNetStatus::TNetStatus(std::function<std::vector<std::string>()> lines, std::fun
     status_->setFont(UiFont(12, true));
     notesLabel_->setFont(UiFont(12));
     status_->setTextInteractionFlags(Qt::NoTextInteraction);
+    notesLabel_->setWordWrap(true);
     notesLabel_->setTextInteractionFlags(Qt::NoTextInteraction);
     layout->addWidget(status_);
     layout->addWidget(notesLabel_);
     layout->addStretch();
-    setMinimumWidth(320);
+    setFixedWidth(400);
     timer_ = new QTimer(this);
     timer_->setInterval(250);
     QObject::connect(timer_, &QTimer::timeout, this, [this] { Refresh(); });
@@ -47,6 +48,8 @@ void TNetStatus::Refresh() {
     const QString status = Joined(lines_()), notes = Joined(notes_());
     if (status_->text() != status) status_->setText(status);
     if (notesLabel_->text() != notes) notesLabel_->setText(notes);
+    // Taller with more notes, never narrower: the window grows downwards.
+    if (sizeHint().height() > height()) resize(width(), sizeHint().height());
 }
 
 QString TNetStatus::Text() const { return status_->text() + QLatin1Char('\n') + notesLabel_->text(); }

@@ -230,8 +230,22 @@ void TNetworkLink::Begin() {
     // Every machine begins out of truce: from here on only the lockstep's actions change it.
     form_.State->SetPaused(false);
     askedTruce_ = -1;
+    TLockstep* lockstep = endpoint_->Lockstep();
+    if (!endpoint_->IsHost() && lockstep->NextTick() > 1) {
+        // This machine joined again: the ticks it missed run here first, from the host's history, as
+        // fast as they go; then it plays on with the others.
+        auto history = endpoint_->TakeHistory();
+        for (std::uint32_t t = 1; t < lockstep->NextTick(); ++t) {
+            const auto found = history.find(t);
+            const TLockstepTick tick{t, found == history.end() ? std::vector<TAction>{} : std::move(found->second)};
+            RunLockstepTick(form_, tick);
+            MirrorOptions(tick);
+        }
+        Note("caught up with the game at tick " + std::to_string(lockstep->NextTick()));
+    } else if (!endpoint_->IsHost()) {
+        Note("the host began the games");
+    }
     lastTick_ = NowMs();
-    if (!endpoint_->IsHost()) Note("the host began the games");
 }
 
 void TNetworkLink::MirrorOptions(const TLockstepTick& tick) {
@@ -243,9 +257,12 @@ void TNetworkLink::MirrorOptions(const TLockstepTick& tick) {
                 TRadioGroup* group = FormOption->SeatGroup(a.command.seat);
                 group->SetItemIndex(static_cast<int>(a.command.value));
                 FormOption->KeyLegend(a.command.seat)->setVisible(a.command.value == 0);
-                // A seat whose machine was dropped is the host's to choose again.
-                if (host && a.seat == 0) group->setEnabled(true);
-                if (a.seat == 0) Note(SeatName(a.command.seat) + " is played by the computer (夜鴉衆) from now on");
+                // A seat whose machine was dropped is the host's to choose again, until the machine comes back.
+                if (a.seat != 0) break;
+                const bool back = a.command.value == 0;
+                if (host) group->setEnabled(!back);
+                Note(SeatName(a.command.seat) + (back ? " is back: its machine joined again"
+                                                      : " is played by the computer (夜鴉衆) from now on"));
                 break;
             }
             case TEventKind::Mode: FormOption->RadioGroup_GameProgress->SetItemIndex(a.command.value ? 0 : 1); break;

@@ -19,24 +19,86 @@ std::vector<TAction> ActionsOf(const TEntry& e, int seat) {
         case TEntryKind::Start: {
             std::vector<TAction> actions;
             for (int s = 1; s <= Net::Seats; ++s)
-                actions.push_back({false, TGameCommand::SeatChange(s, e.choices[static_cast<std::size_t>(s - 1)])});
-            actions.push_back({false, TGameCommand::Mode(e.realTime)});
-            actions.push_back({false, TGameCommand::Start(e.seed)});
+                actions.push_back({false, TGameCommand::SeatChange(s, e.choices[static_cast<std::size_t>(s - 1)]), seat});
+            actions.push_back({false, TGameCommand::Mode(e.realTime), seat});
+            actions.push_back({false, TGameCommand::Start(e.seed), seat});
             return actions;
         }
-        case TEntryKind::SeatChange: return {{false, TGameCommand::SeatChange(e.seat, e.value)}};
-        case TEntryKind::Mode: return {{false, TGameCommand::Mode(e.value != 0)}};
-        case TEntryKind::Results: return {{false, TGameCommand::Results()}};
+        case TEntryKind::SeatChange: return {{false, TGameCommand::SeatChange(e.seat, e.value), seat}};
+        case TEntryKind::Mode: return {{false, TGameCommand::Mode(e.value != 0), seat}};
+        case TEntryKind::Results: return {{false, TGameCommand::Results(), seat}};
     }
     return {};
 }
 
-TLockstep::TLockstep(int seat, std::uint8_t mask, std::uint64_t nowMs) : seat_(seat), mask_(mask | Bit(1) | Bit(seat)) {
+TLockstep::TLockstep(int seat, std::uint8_t mask, std::uint64_t nowMs, std::uint32_t firstTick)
+    : seat_(seat), mask_(mask | Bit(1) | Bit(seat)), next_(std::max<std::uint32_t>(firstTick, 1)), nextSend_(next_), first_(next_) {
     for (int s = 1; s <= Net::Seats; ++s) {
-        until_[static_cast<std::size_t>(s)] = Has(s) ? Never : 0;
-        heard_[static_cast<std::size_t>(s)] = nowMs;
+        const auto i = static_cast<std::size_t>(s);
+        until_[i] = Has(s) ? Never : 0;
+        from_[i] = first_;
+        lastInput_[i] = first_ - 1;
+        heard_[i] = nowMs;
     }
+    // A machine that joined again plays its seat as a person from its first tick, as the others do.
+    if (first_ > 1) changes_[first_].push_back({false, TGameCommand::SeatChange(seat, 0), 0});
     lastPing_ = nowMs;
+}
+
+int TLockstep::Rejoinable() const {
+    if (!Host() || catchUpSeat_ != 0 || historyActions_ > Net::MaxHistory) return 0;
+    for (int s = 2; s <= Net::Seats; ++s)
+        if ((dropped_ & Bit(s)) && !Has(s)) return s;
+    return 0;
+}
+
+void TLockstep::Arrive(int seat, std::uint32_t fromTick, std::uint64_t nowMs) {
+    const auto i = static_cast<std::size_t>(seat);
+    mask_ = static_cast<std::uint8_t>(mask_ | Bit(seat));
+    from_[i] = fromTick;
+    until_[i] = Never;
+    lastInput_[i] = fromTick - 1;
+    heard_[i] = nowMs;
+    rtt_[i] = 0;
+    inputs_[i].clear();
+    hashes_[i].clear();
+    changes_[fromTick].push_back({false, TGameCommand::SeatChange(seat, 0), 0});
+    notes_.push_back("seat " + std::to_string(seat) + " joined again; it plays from tick " + std::to_string(fromTick));
+}
+
+std::uint32_t TLockstep::Rejoin(int seat, std::uint64_t nowMs) {
+    // Far enough ahead that no machine has sent its inputs for the tick yet: every batch from it on
+    // reaches the machine that comes back.
+    const std::uint32_t from = next_ + 2 * static_cast<std::uint32_t>(Net::MaxDelay) + 4;
+    dropped_ = static_cast<std::uint8_t>(dropped_ & ~Bit(seat));
+    Arrive(seat, from, nowMs);
+    for (int s = 2; s <= Net::Seats; ++s)
+        if (s != seat && Has(s)) Send(s, 0, TRoster{from, mask_});
+    catchUpSeat_ = seat;
+    catchUpTick_ = from;
+    catchUpNext_ = 0;
+    PumpHistory();
+    return from;
+}
+
+void TLockstep::PumpHistory() {
+    if (catchUpSeat_ == 0) return;
+    if (!Has(catchUpSeat_)) {
+        catchUpSeat_ = 0;   // it was dropped again meanwhile
+        return;
+    }
+    for (; catchUpNext_ < history_.size() && history_[catchUpNext_].tick < catchUpTick_; ++catchUpNext_) {
+        const TLockstepTick& t = history_[catchUpNext_];
+        for (std::size_t at = 0; at < t.actions.size(); at += Net::MaxHistoryActions) {
+            const std::size_t end = std::min(t.actions.size(), at + Net::MaxHistoryActions);
+            Send(catchUpSeat_, 0, THistory{t.tick, std::vector<TAction>(t.actions.begin() + static_cast<std::ptrdiff_t>(at),
+                                                                        t.actions.begin() + static_cast<std::ptrdiff_t>(end))});
+        }
+    }
+    if (next_ >= catchUpTick_) {
+        Send(catchUpSeat_, 0, TCaughtUp{catchUpTick_, mask_});
+        catchUpSeat_ = 0;
+    }
 }
 
 bool TLockstep::Queue(const TEntry& entry) {
@@ -74,7 +136,7 @@ std::vector<int> TLockstep::Waiting() const {
     std::vector<int> waiting;
     for (int s = 1; s <= Net::Seats; ++s) {
         const auto i = static_cast<std::size_t>(s);
-        if (next_ < until_[i] && !inputs_[i].count(next_)) waiting.push_back(s);
+        if (next_ >= from_[i] && next_ < until_[i] && !inputs_[i].count(next_)) waiting.push_back(s);
     }
     return waiting;
 }
@@ -86,7 +148,8 @@ void TLockstep::Drop(int seat, std::uint32_t fromTick, const std::string& note) 
     if (Host()) Send(0, 0, TRoster{fromTick, static_cast<std::uint8_t>(mask_ & ~Bit(seat))});
     mask_ = static_cast<std::uint8_t>(mask_ & ~Bit(seat));
     until_[i] = fromTick;
-    leaving_[fromTick] = static_cast<std::uint8_t>(leaving_[fromTick] | Bit(seat));
+    changes_[fromTick].push_back({false, TGameCommand::SeatChange(seat, Net::DroppedLevel), 0});
+    if (Host()) dropped_ = static_cast<std::uint8_t>(dropped_ | Bit(seat));
     inputs_[i].erase(inputs_[i].lower_bound(fromTick), inputs_[i].end());
     hashes_[i].clear();
     if (!note.empty()) notes_.push_back("seat " + std::to_string(seat) + ": " + note);
@@ -116,6 +179,7 @@ void TLockstep::Receive(int from, const TMessage& message, std::uint64_t nowMs) 
         const auto i = static_cast<std::size_t>(m->seat);
         if (Host() ? m->seat != from : (m->seat == seat_)) return Violation(from, "inputs for another seat");
         if (!Has(m->seat) || m->tick >= until_[i]) return;   // late inputs of a dropped seat
+        if (m->tick < from_[i]) return;                       // of ticks before this machine (or that seat) came
         if (m->tick != lastInput_[i] + 1) return Violation(from, "inputs out of order at tick " + std::to_string(m->tick));
         if (m->tick > next_ + Net::MaxAhead) return Violation(from, "inputs too far ahead at tick " + std::to_string(m->tick));
         inputs_[i][m->tick] = m->entries;
@@ -124,7 +188,7 @@ void TLockstep::Receive(int from, const TMessage& message, std::uint64_t nowMs) 
     } else if (const auto* m = std::get_if<THash>(&message)) {
         const auto i = static_cast<std::size_t>(m->seat);
         if (Host() ? m->seat != from : (m->seat == seat_)) return Violation(from, "a hash for another seat");
-        if (!Has(m->seat)) return;
+        if (!Has(m->seat) || m->tick < std::max(first_, from_[i])) return;
         if (hashes_[i].size() >= Net::MaxHashes) return Violation(from, "too many hashes");
         hashes_[i][m->tick] = m->hash;
         if (Host()) Send(0, from, *m);
@@ -146,8 +210,10 @@ void TLockstep::Receive(int from, const TMessage& message, std::uint64_t nowMs) 
             alone_ = true;
             return;
         }
-        for (int s = 2; s <= Net::Seats; ++s)
+        for (int s = 2; s <= Net::Seats; ++s) {
             if (Has(s) && !(m->mask & Bit(s))) Drop(s, m->tick, "dropped by the host");
+            else if (!Has(s) && (m->mask & Bit(s)) && m->tick > next_) Arrive(s, m->tick, nowMs);
+        }
     } else if (const auto* m = std::get_if<TBye>(&message)) {
         if (Host()) {
             Drop(from, lastInput_[static_cast<std::size_t>(from)] + 1, "left the room");
@@ -216,10 +282,9 @@ std::optional<TLockstepTick> TLockstep::Step(std::uint64_t nowMs) {
     }
     if (!Waiting().empty()) return std::nullopt;
     TLockstepTick tick{next_, {}};
-    if (const auto leaving = leaving_.find(next_); leaving != leaving_.end()) {
-        for (int s = 1; s <= Net::Seats; ++s)
-            if (leaving->second & Bit(s)) tick.actions.push_back({false, TGameCommand::SeatChange(s, Net::DroppedLevel)});
-        leaving_.erase(leaving);
+    if (const auto changes = changes_.find(next_); changes != changes_.end()) {
+        tick.actions = changes->second;
+        changes_.erase(changes);
     }
     for (int s = 1; s <= Net::Seats; ++s) {
         auto& held = inputs_[static_cast<std::size_t>(s)];
@@ -231,6 +296,13 @@ std::optional<TLockstepTick> TLockstep::Step(std::uint64_t nowMs) {
         held.erase(batch);
     }
     ++next_;
+    if (Host() && !tick.actions.empty()) {
+        // Kept for a machine that joins again, up to a bound; past it, no machine can.
+        historyActions_ += tick.actions.size();
+        if (historyActions_ <= Net::MaxHistory) history_.push_back(tick);
+        else history_.clear();
+    }
+    PumpHistory();
     return tick;
 }
 

@@ -23,15 +23,8 @@ inline constexpr std::uint32_t MaxAhead = 64;      // ticks of a peer's inputs h
 inline constexpr std::size_t MaxPending = 256;     // local inputs waiting for a batch
 inline constexpr std::size_t MaxHashes = 16;       // hashes held per seat until compared
 inline constexpr int DroppedLevel = 2;             // a dropped seat's computer level (夜鴉衆)
+inline constexpr std::size_t MaxHistory = 200000;  // host: actions kept for machines that join again
 }  // namespace Net
-
-// What to do before a tick, in order: apply a command, or begin a truce (the game's own pause).
-struct TAction {
-    bool truce = false;
-    TGameCommand command;
-    int seat = 0;   // whose input it came from (0: the host's dropping of a seat)
-    friend bool operator==(const TAction&, const TAction&) = default;
-};
 
 struct TLockstepTick {
     std::uint32_t tick = 0;
@@ -52,8 +45,10 @@ std::vector<TAction> ActionsOf(const TEntry& entry, int seat);
 
 class TLockstep {
 public:
-    // seat: this machine's (1 the host); mask: the seats with a machine at the start (bit s-1).
-    TLockstep(int seat, std::uint8_t mask, std::uint64_t nowMs);
+    // seat: this machine's (1 the host); mask: the seats with a machine at the start (bit s-1);
+    // firstTick: the first tick this machine plays (after 1 for a machine that joined again, which
+    // has run the ticks before it from the host's history and plays its seat as a person from then).
+    TLockstep(int seat, std::uint8_t mask, std::uint64_t nowMs, std::uint32_t firstTick = 1);
 
     // A local input of this machine's seat, stamped for the tick the input delay gives. False when it
     // is not this seat's to give (a host's setting on a joiner) or too many wait already.
@@ -97,6 +92,12 @@ public:
     bool Alone() const { return alone_; }
     // Peers dropped for breaking the protocol, with what was wrong (for a note).
     std::vector<std::string> TakeNotes();
+    // Host: a seat whose machine was dropped, free for that machine to join again; 0 when none is, or
+    // the history has grown past its bound.
+    int Rejoinable() const;
+    // Host: the machine of `seat` joins again. It plays from the returned tick on, once every machine
+    // has heard of it; until then it gets the history of the ticks before, and then a TCaughtUp.
+    std::uint32_t Rejoin(int seat, std::uint64_t nowMs);
     // Inputs held for a seat (for the bound).
     std::size_t Held(int seat) const { return inputs_[static_cast<std::size_t>(seat)].size(); }
 
@@ -106,6 +107,8 @@ private:
     void Violation(int fromSeat, const std::string& what);
     void CompareHashes(std::uint32_t tick);
     void AdaptDelay(std::uint64_t nowMs);
+    void Arrive(int seat, std::uint32_t fromTick, std::uint64_t nowMs);
+    void PumpHistory();
     bool Has(int seat) const { return mask_ & (1u << (seat - 1)); }
 
     int seat_;
@@ -121,7 +124,15 @@ private:
     std::array<std::uint64_t, 5> heard_{};                                 // by direct peer
     std::array<std::uint32_t, 5> rtt_{};                                   // smoothed, by direct peer
     std::uint64_t lastPing_ = 0;
-    std::map<std::uint32_t, std::uint8_t> leaving_;                        // tick → seats dropped then
+    std::map<std::uint32_t, std::vector<TAction>> changes_;                // tick → seats dropped or back then
+    std::array<std::uint32_t, 5> from_{};                                  // a seat's inputs count from this tick
+    std::uint32_t first_ = 1;                                              // the first tick this machine plays
+    std::uint8_t dropped_ = 0;                                             // host: seats whose machine was dropped
+    std::vector<TLockstepTick> history_;                                   // host: every tick with actions
+    std::size_t historyActions_ = 0;
+    int catchUpSeat_ = 0;                                                  // host: the seat being brought up
+    std::uint32_t catchUpTick_ = 0;                                        // ... to play from this tick
+    std::size_t catchUpNext_ = 0;                                          // ... the next history entry to send
     std::array<std::map<std::uint32_t, std::uint64_t>, 5> hashes_{};       // by seat, by tick
     std::uint32_t desyncTick_ = 0;
     int desyncSeat_ = 0;

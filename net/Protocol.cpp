@@ -113,6 +113,56 @@ TEntry DecodeEntry(TIn& in, int seat, const std::string& at) {
     }
     return e;
 }
+// An action of the history: its seat (0..4), then 0 for a truce or the command's kind and its fields.
+void EncodeAction(TOut& out, const TAction& a) {
+    out.U8(static_cast<std::uint8_t>(a.seat));
+    if (a.truce) {
+        out.U8(0);
+        return;
+    }
+    out.U8(static_cast<std::uint8_t>(a.command.kind));
+    switch (a.command.kind) {
+        case TEventKind::Seat:
+            out.U8(static_cast<std::uint8_t>(a.command.seat));
+            out.U8(a.command.value);
+            break;
+        case TEventKind::Start: out.Le(a.command.value, 8); break;
+        case TEventKind::SeatChange:
+            out.U8(static_cast<std::uint8_t>(a.command.seat));
+            out.U8(a.command.value);
+            break;
+        case TEventKind::Mode: out.U8(a.command.value ? 1 : 0); break;
+        case TEventKind::Resume:
+        case TEventKind::Results:
+        case TEventKind::Exit: break;
+    }
+}
+
+TAction DecodeAction(TIn& in, const std::string& at) {
+    TAction a;
+    a.seat = static_cast<int>(in.Ranged(in.U8("an action"), 0, 4, "action seat" + at));
+    const std::uint64_t kind = in.Ranged(in.U8("an action"), 0, 6, "action kind" + at);
+    if (in.Failed()) return a;
+    if (kind == 0) {
+        a.truce = true;
+        return a;
+    }
+    a.command.kind = static_cast<TEventKind>(kind);
+    switch (a.command.kind) {
+        case TEventKind::Seat:
+            a.command.seat = static_cast<std::int32_t>(in.Ranged(in.U8("a command"), 1, 4, "command seat" + at));
+            a.command.value = in.Ranged(in.U8("a command"), 0, 4, "command code" + at);
+            break;
+        case TEventKind::Start: a.command.value = in.Le(8, "a start"); break;
+        case TEventKind::SeatChange:
+            a.command.seat = static_cast<std::int32_t>(in.Ranged(in.U8("a seat change"), 1, 4, "changed seat" + at));
+            a.command.value = in.Ranged(in.U8("a seat change"), 0, 3, "seat choice" + at);
+            break;
+        case TEventKind::Mode: a.command.value = in.Ranged(in.U8("a mode"), 0, 1, "mode" + at); break;
+        default: break;
+    }
+    return a;
+}
 }  // namespace
 
 std::string RefusalText(TRefusal reason) {
@@ -121,7 +171,7 @@ std::string RefusalText(TRefusal reason) {
         case TRefusal::ProgramVersion: return "The host runs another version of the game; both need the same one.";
         case TRefusal::RoomCode: return "The room code is not the host's.";
         case TRefusal::RoomFull: return "The room is full: three machines have joined already.";
-        case TRefusal::Started: return "The games in that room have begun; machines join only before the first start.";
+        case TRefusal::Started: return "The games in that room have begun; only a machine that was dropped may join again.";
     }
     return "Refused.";
 }
@@ -161,6 +211,13 @@ std::vector<std::uint8_t> EncodeMessage(const TMessage& message) {
                 out.Le(m.stamp, 4);
             } else if constexpr (std::is_same_v<T, TBye>) {
                 out.U8(static_cast<std::uint8_t>(m.reason));
+            } else if constexpr (std::is_same_v<T, THistory>) {
+                out.Le(m.tick, 4);
+                out.U8(m.actions.size());
+                for (const TAction& a : m.actions) EncodeAction(out, a);
+            } else if constexpr (std::is_same_v<T, TCaughtUp>) {
+                out.Le(m.tick, 4);
+                out.U8(m.mask);
             }
         },
         message);
@@ -257,6 +314,26 @@ TDecoded DecodeMessage(const std::uint8_t* data, std::size_t size) {
         case TMessageType::Bye:
             result.message = TBye{static_cast<TByeReason>(in.Ranged(in.U8("the bye"), 1, 3, "bye reason"))};
             break;
+        case TMessageType::History: {
+            THistory m;
+            m.tick = static_cast<std::uint32_t>(in.Ranged(in.Le(4, "the history"), 1, Net::MaxTick, "tick"));
+            const std::uint64_t count = in.Ranged(in.U8("the history"), 1, Net::MaxHistoryActions, "number of actions");
+            const std::string at = " at tick " + std::to_string(m.tick);
+            for (std::uint64_t i = 0; i < count && !in.Failed(); ++i) {
+                const TAction a = DecodeAction(in, at);
+                if (!in.Failed()) m.actions.push_back(a);
+            }
+            result.message = std::move(m);
+            break;
+        }
+        case TMessageType::CaughtUp: {
+            TCaughtUp m;
+            m.tick = static_cast<std::uint32_t>(in.Ranged(in.Le(4, "the catching up"), 1, Net::MaxTick, "tick"));
+            m.mask = static_cast<std::uint8_t>(in.Ranged(in.U8("the catching up"), 1, 15, "seat mask"));
+            if (!in.Failed() && !(m.mask & 1)) in.Fail("a seat table without the host's seat");
+            result.message = m;
+            break;
+        }
         default: return fail("unknown message type " + std::to_string(type));
     }
     if (in.Failed()) return fail(in.error);

@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "game/Commands.h"
+
 namespace Net {
 inline constexpr char Magic[4] = {'S', 'Z', 'B', 'N'};
 inline constexpr std::uint16_t ProtocolVersion = 1;
@@ -21,6 +23,7 @@ inline constexpr std::uint32_t MaxTick = 1u << 30;
 inline constexpr std::size_t MaxEntriesPerTick = 16;
 inline constexpr std::uint32_t HashEvery = 25;
 inline constexpr int Seats = 4;
+inline constexpr std::size_t MaxHistoryActions = 40;   // actions in one history message
 }  // namespace Net
 
 // What a joiner is refused for. The numbers are the wire's: never renumber them.
@@ -29,7 +32,7 @@ enum class TRefusal : std::uint8_t {
     ProgramVersion = 2,    // another version of the game, whose games would differ
     RoomCode = 3,          // the room code does not match
     RoomFull = 4,          // three joiners are in already
-    Started = 5,           // the games have begun; joining is only before the first start
+    Started = 5,           // the games have begun; only a machine that was dropped may join again
 };
 // A sentence for a person, in English (the program shows it as it is).
 std::string RefusalText(TRefusal reason);
@@ -131,11 +134,34 @@ struct TBye {
     friend bool operator==(const TBye&, const TBye&) = default;
 };
 
+// What a machine does before a tick, in order: apply a command, or begin a truce (the game's own pause).
+struct TAction {
+    bool truce = false;
+    TGameCommand command;
+    int seat = 0;   // whose input it came from (0: the room's own seat changes, as a machine leaves or comes back)
+    friend bool operator==(const TAction&, const TAction&) = default;
+};
+
+// Host to a machine that joins again while the games go on: the actions of a tick that ran before it
+// came (a tick with many may take several messages; a tick without any takes none).
+struct THistory {
+    std::uint32_t tick = 1;
+    std::vector<TAction> actions;     // 1..MaxHistoryActions; no program exit
+    friend bool operator==(const THistory&, const THistory&) = default;
+};
+// Host to that machine: the history is complete; from tick `tick` on it plays, with the seats of `mask`.
+struct TCaughtUp {
+    std::uint32_t tick = 1;
+    std::uint8_t mask = 1;
+    friend bool operator==(const TCaughtUp&, const TCaughtUp&) = default;
+};
+
 // The wire's type byte of each message (the variant's alternatives in this order, from 1).
 enum class TMessageType : std::uint8_t {
     Hello = 1, Welcome = 2, Refuse = 3, Roster = 4, Inputs = 5, Hash = 6, Ping = 7, Pong = 8, Bye = 9,
+    History = 10, CaughtUp = 11,
 };
-using TMessage = std::variant<THello, TWelcome, TRefuse, TRoster, TInputs, THash, TPing, TPong, TBye>;
+using TMessage = std::variant<THello, TWelcome, TRefuse, TRoster, TInputs, THash, TPing, TPong, TBye, THistory, TCaughtUp>;
 
 std::vector<std::uint8_t> EncodeMessage(const TMessage& message);
 

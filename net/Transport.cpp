@@ -67,8 +67,8 @@ std::unique_ptr<TNetEndpoint> TNetEndpoint::Host(const std::string& bindHost, st
         return nullptr;
     }
     std::unique_ptr<TNetEndpoint> e(new TNetEndpoint());
-    // Three joiners, and room to refuse a few more by name while their connections close.
-    e->enet_ = enet_host_create(&address, 8, 1, 0, 0);
+    // Three joiners, and room to refuse more by name while their connections close.
+    e->enet_ = enet_host_create(&address, 16, 1, 0, 0);
     if (!e->enet_) {
         error = "cannot listen on port " + std::to_string(port) + " (is another room open there?)";
         return nullptr;
@@ -183,16 +183,25 @@ void TNetEndpoint::Flush() {
     enet_host_flush(enet_);
 }
 
-void TNetEndpoint::HostHello(ENetPeer* peer, const THello& hello) {
+std::map<std::uint32_t, std::vector<TAction>> TNetEndpoint::TakeHistory() {
+    std::map<std::uint32_t, std::vector<TAction>> taken;
+    taken.swap(history_);
+    return taken;
+}
+
+void TNetEndpoint::HostHello(ENetPeer* peer, const THello& hello, std::uint64_t nowMs) {
     TRefusal reason{};
     bool refused = true;
     int seat = 0;
-    for (int s = 2; s <= Net::Seats && seat == 0; ++s)
-        if (!(mask_ & (1u << (s - 1)))) seat = s;
+    // Before the games begin, the next free seat; once they have, only a dropped machine's seat.
+    if (lockstep_) seat = lockstep_->Rejoinable();
+    else
+        for (int s = 2; s <= Net::Seats && seat == 0; ++s)
+            if (!(mask_ & (1u << (s - 1)))) seat = s;
     if (hello.protocol != Net::ProtocolVersion) reason = TRefusal::ProtocolVersion;
     else if (hello.programVersion != version_) reason = TRefusal::ProgramVersion;
     else if (hello.roomCode != roomCode_) reason = TRefusal::RoomCode;
-    else if (lockstep_) reason = TRefusal::Started;
+    else if (lockstep_ && seat == 0) reason = TRefusal::Started;
     else if (seat == 0) reason = TRefusal::RoomFull;
     else refused = false;
     if (refused) {
@@ -203,8 +212,14 @@ void TNetEndpoint::HostHello(ENetPeer* peer, const THello& hello) {
     }
     peer->data = reinterpret_cast<void*>(static_cast<std::intptr_t>(seat));
     mask_ = static_cast<std::uint8_t>(mask_ | (1u << (seat - 1)));
-    notes_.push_back("seat " + std::to_string(seat) + " joined");
     Send(peer, TWelcome{Net::ProtocolVersion, static_cast<std::uint8_t>(seat)});
+    if (lockstep_) {
+        // Back in the games: the history follows the welcome, then the tick it plays from.
+        lockstep_->Rejoin(seat, nowMs);
+        Flush();
+        return;
+    }
+    notes_.push_back("seat " + std::to_string(seat) + " joined");
 }
 
 void TNetEndpoint::Received(ENetPeer* peer, const std::uint8_t* data, std::size_t size, std::uint64_t nowMs) {
@@ -221,7 +236,7 @@ void TNetEndpoint::Received(ENetPeer* peer, const std::uint8_t* data, std::size_
     }
     if (host_ && from == 0) {
         // A machine not yet let in: its first word must be a hello.
-        if (const auto* hello = std::get_if<THello>(&read.message)) return HostHello(peer, *hello);
+        if (const auto* hello = std::get_if<THello>(&read.message)) return HostHello(peer, *hello, nowMs);
         notes_.push_back("a machine spoke before its hello");
         enet_peer_disconnect(peer, 0);
         return;
@@ -240,6 +255,30 @@ void TNetEndpoint::Received(ENetPeer* peer, const std::uint8_t* data, std::size_
         if (const auto* roster = std::get_if<TRoster>(&read.message); roster && roster->tick == 0) {
             mask_ = roster->mask;
             lockstep_ = std::make_unique<TLockstep>(seat_, mask_, nowMs);
+        } else if (const auto* history = std::get_if<THistory>(&read.message)) {
+            // Bounded as the host bounds what it keeps; a host that sends more is not followed.
+            historyActions_ += history->actions.size();
+            if (historyActions_ > Net::MaxHistory) {
+                failure_ = "the host sent more history than a game keeps";
+                enet_peer_disconnect(peer, 0);
+                return;
+            }
+            auto& tick = history_[history->tick];
+            tick.insert(tick.end(), history->actions.begin(), history->actions.end());
+        } else if (const auto* caughtUp = std::get_if<TCaughtUp>(&read.message)) {
+            mask_ = caughtUp->mask;
+            lockstep_ = std::make_unique<TLockstep>(seat_, mask_, nowMs, caughtUp->tick);
+            // The others' inputs for the first ticks came while the history was still coming.
+            for (const TMessage& early : early_) lockstep_->Receive(1, early, nowMs);
+            early_.clear();
+        } else if (std::holds_alternative<TInputs>(read.message) || std::holds_alternative<THash>(read.message)) {
+            // Coming back: play begins a little ahead of the history, and some inputs run ahead of it.
+            if (early_.size() >= MaxEarly) {
+                failure_ = "the host sent too much before this machine could play";
+                enet_peer_disconnect(peer, 0);
+                return;
+            }
+            early_.push_back(read.message);
         }
         return;
     }
@@ -252,8 +291,13 @@ void TNetEndpoint::Poll(std::uint32_t waitMs, std::uint64_t nowMs) {
         waitMs = 0;
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT:
-                if (!host_) Send(server_, THello{Net::ProtocolVersion, roomCode_, version_});
-                else event.peer->data = nullptr;
+                if (!host_) {
+                    Send(server_, THello{Net::ProtocolVersion, roomCode_, version_});
+                } else {
+                    event.peer->data = nullptr;
+                    // A machine that vanishes frees its place within seconds, for its return or another.
+                    enet_peer_timeout(event.peer, 32, 2000, 4000);
+                }
                 break;
             case ENET_EVENT_TYPE_RECEIVE:
                 Received(event.peer, event.packet->data, event.packet->dataLength, nowMs);

@@ -3,6 +3,7 @@
 // HOST[:PORT]; the joining handshake, then the lockstep's messages carried both ways.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ public:
     void Begin(std::uint64_t nowMs);
     // The lockstep, once the games have begun (null before).
     TLockstep* Lockstep() { return lockstep_.get(); }
+    // A machine that joined again while the games went on: the host's history of the ticks before its
+    // first (by tick, in order), to be run before it plays. Taken once.
+    std::map<std::uint32_t, std::vector<TAction>> TakeHistory();
     // Notes of joins, refusals and drops (never a dialog: the game goes on).
     std::vector<std::string> TakeNotes();
 
@@ -60,7 +64,7 @@ private:
     TNetEndpoint() = default;
     void Send(_ENetPeer* peer, const TMessage& message);
     void Received(_ENetPeer* peer, const std::uint8_t* data, std::size_t size, std::uint64_t nowMs);
-    void HostHello(_ENetPeer* peer, const THello& hello);
+    void HostHello(_ENetPeer* peer, const THello& hello, std::uint64_t nowMs);
     _ENetPeer* PeerOf(int seat) const;
 
     _ENetHost* enet_ = nullptr;
@@ -73,4 +77,9 @@ private:
     std::string failure_;
     std::unique_ptr<TLockstep> lockstep_;
     std::vector<std::string> notes_;
+    std::map<std::uint32_t, std::vector<TAction>> history_;
+    std::size_t historyActions_ = 0;
+    // Inputs and hashes that reach a returning machine before its first tick: a few ticks' worth.
+    static constexpr std::size_t MaxEarly = 256;
+    std::vector<TMessage> early_;
 };

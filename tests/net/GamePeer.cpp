@@ -17,6 +17,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "LinkConditioner.h"
 #include "main/NetworkLink.h"
@@ -91,13 +92,18 @@ int main(int argc, char** argv) {
             link = std::make_unique<TLinkConditioner>(port, TLinkConditioner::TShape{delay, jitter, loss, seed});
             port = link->Port();
         }
-        endpoint = TNetEndpoint::Join("127.0.0.1", port, code, ProgramVersion(), error);
-        if (!endpoint) return Fail(error);
+        // A machine that comes back knocks until the host has dropped its old self and lets it in.
         const std::uint64_t until = NowMs() + 20000;
-        while (endpoint->Seat() == 0) {
-            if (!endpoint->Failure().empty()) return Fail(endpoint->Failure());
-            if (NowMs() > until) return Fail("no welcome");
-            endpoint->Poll(5, NowMs());
+        const std::string begun = "refused by the host: " + RefusalText(TRefusal::Started);
+        for (;;) {
+            endpoint = TNetEndpoint::Join("127.0.0.1", port, code, ProgramVersion(), error);
+            if (!endpoint) return Fail(error);
+            while (endpoint->Seat() == 0 && endpoint->Failure().empty() && NowMs() < until) endpoint->Poll(5, NowMs());
+            if (endpoint->Seat() != 0) break;
+            if (NowMs() >= until) return Fail("no welcome: " + endpoint->Failure());
+            if (endpoint->Failure() != begun) std::fprintf(stderr, "net_game_peer: %s; again\n", endpoint->Failure().c_str());
+            endpoint.reset();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
     }
     TGameRecording recording(game.Main(), TReplayStore(recordings));

@@ -128,21 +128,27 @@ INSTANTIATE_TEST_SUITE_P(Machines, NetGames,
 
 class NetGamesFault : public NetGamesBase {};
 
-TEST_F(NetGamesFault, AJoinerThatDiesIsPlayedByTheComputerAndTheOthersFinishAlike) {
-    TPeer host = Start("host", "host 1357 3 12 21 RECDIR");
+TEST_F(NetGamesFault, AJoinerThatDiesIsPlayedByTheComputerThenComesBackAndCatchesUp) {
+    TPeer host = Start("host", "host 1357 3 30 21 RECDIR");
     const std::string port = host.Line();
     ASSERT_EQ(port.rfind("port ", 0), 0u) << port;
-    TPeer first = Start("join0", "join " + port.substr(5) + " 1357 12 201 RECDIR");
-    TPeer dying = Start("join1", "join " + port.substr(5) + " 1357 12 202 RECDIR 'vanish 3'");
-    TPeer last = Start("join2", "join " + port.substr(5) + " 1357 12 203 RECDIR");
+    TPeer first = Start("join0", "join " + port.substr(5) + " 1357 30 201 RECDIR");
+    TPeer dying = Start("join1", "join " + port.substr(5) + " 1357 30 202 RECDIR 'vanish 3'");
+    TPeer last = Start("join2", "join " + port.substr(5) + " 1357 30 203 RECDIR");
     EXPECT_EQ(dying.Line(), "") << "it printed an end although it died in its third game";
     dying.Close();
+    // Its machine starts again and joins with the same code: the host lets it in once it has dropped
+    // the old one, it runs the history and plays on; everyone ends alike, recordings included.
+    TPeer back = Start("join1again", "join " + port.substr(5) + " 1357 30 204 RECDIR");
     const std::string want = host.Line();
     EXPECT_EQ(want.rfind("state ", 0), 0u) << want;
+    host.Line();
     EXPECT_EQ(host.Close(), 0);
-    EXPECT_EQ(first.Line(), want);
-    EXPECT_EQ(last.Line(), want);
-    EXPECT_EQ(first.Close(), 0);
-    EXPECT_EQ(last.Close(), 0);
+    for (TPeer* peer : {&first, &last, &back}) {
+        EXPECT_EQ(peer->Line(), want);
+        peer->Line();
+        EXPECT_EQ(peer->Close(), 0);
+    }
+    EXPECT_EQ(Verify(Newest(back.folder)), Verify(Newest(host.folder)));
 }
 }  // namespace

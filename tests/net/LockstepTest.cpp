@@ -169,9 +169,9 @@ TEST(Lockstep, ACommandEntersTheTickAfterTheDelay) {
 TEST(Lockstep, TheHostsStartBringsItsSettingsBeforeTheDeal) {
     const auto actions = ActionsOf(TEntry::Start(77, false, {0, 3, 0, 1}), 1);
     const std::vector<TAction> want = {
-        {false, TGameCommand::SeatChange(1, 0)}, {false, TGameCommand::SeatChange(2, 3)},
-        {false, TGameCommand::SeatChange(3, 0)}, {false, TGameCommand::SeatChange(4, 1)},
-        {false, TGameCommand::Mode(false)},      {false, TGameCommand::Start(77)}};
+        {false, TGameCommand::SeatChange(1, 0), 1}, {false, TGameCommand::SeatChange(2, 3), 1},
+        {false, TGameCommand::SeatChange(3, 0), 1}, {false, TGameCommand::SeatChange(4, 1), 1},
+        {false, TGameCommand::Mode(false), 1},      {false, TGameCommand::Start(77), 1}};
     EXPECT_EQ(actions, want);
 }
 

@@ -22,7 +22,11 @@ std::vector<TMessage> Samples() {
             THash{2, 50, 0xfeedfacecafebeefULL},
             TPing{0xdeadbeef},
             TPong{7},
-            TBye{TByeReason::OutOfStep}};
+            TBye{TByeReason::OutOfStep},
+            THistory{12, {{true, {}, 3}, {false, TGameCommand::SeatCommand(2, 4), 2}, {false, TGameCommand::Start(~0ULL), 1},
+                          {false, TGameCommand::SeatChange(4, 3), 0}, {false, TGameCommand::Mode(false), 1},
+                          {false, TGameCommand::Resume(), 4}, {false, TGameCommand::Results(), 1}}},
+            TCaughtUp{Net::MaxTick, 0b0111}};
 }
 
 std::vector<std::uint8_t> Bytes(const TMessage& m) { return EncodeMessage(m); }
@@ -95,7 +99,7 @@ const std::vector<TBadCase> BadCases = {
     {"empty", Raw({}), "an empty message"},
     {"too large", Raw(std::vector<std::uint8_t>(Net::MaxMessageBytes + 1, 5)), "too large for a message"},
     {"unknown type zero", Raw({0}), "unknown message type 0"},
-    {"unknown type ten", Raw({10, 0, 0}), "unknown message type 10"},
+    {"unknown type twelve", Raw({12, 0, 0}), "unknown message type 12"},
     {"hello with a wrong magic", Changed(Hello, 1, 'X'), "not a suzuboshi hello"},
     {"hello cut inside the magic", Cut(Hello, 3), "not a suzuboshi hello"},
     {"hello cut inside the version", Cut(Hello, 6), "truncated: the message ends inside the hello"},
@@ -145,6 +149,21 @@ const std::vector<TBadCase> BadCases = {
     {"a bye for no reason", Changed(TBye{}, 1, 0), "bye reason out of range (0"},
     {"a bye for an unknown reason", Changed(TBye{}, 1, 4), "bye reason out of range (4"},
     {"a bye cut short", Cut(TBye{}, 1), "truncated: the message ends inside the bye"},
+    // History: type 0, tick 1..4, count 5, first action's seat 6, kind 7, its fields from 8.
+    {"a history without actions", [] { return EncodeMessage(THistory{5, {}}); }, "number of actions out of range (0"},
+    {"a history of 41 actions",
+     [] { return EncodeMessage(THistory{5, std::vector<TAction>(41, TAction{true, {}, 1})}); }, "number of actions out of range (41"},
+    {"a history at tick 0", [] { return EncodeMessage(THistory{0, {TAction{true, {}, 1}}}); }, "tick out of range (0"},
+    {"a history action of seat 5", Changed(THistory{5, {TAction{true, {}, 1}}}, 6, 5), "action seat at tick 5 out of range (5"},
+    {"a history action that ends the program", Changed(THistory{5, {TAction{true, {}, 1}}}, 7, 7),
+     "action kind at tick 5 out of range (7"},
+    {"a history command of seat 0", Changed(THistory{5, {{false, TGameCommand::SeatCommand(2, 1), 2}}}, 8, 0),
+     "command seat at tick 5 out of range (0"},
+    {"a history seat change to choice 4", Changed(THistory{5, {{false, TGameCommand::SeatChange(2, 1), 1}}}, 9, 4),
+     "seat choice at tick 5 out of range (4"},
+    {"a history cut inside a start", Cut(THistory{5, {{false, TGameCommand::Start(9), 1}}}, 12), "truncated: the message ends inside a start"},
+    {"a catching up without the host", Changed(TCaughtUp{}, 5, 2), "a seat table without the host's seat"},
+    {"a catching up at tick 0", [] { return EncodeMessage(TCaughtUp{0, 1}); }, "tick out of range (0"},
 };
 
 class BadMessages : public ::testing::TestWithParam<TBadCase> {};

@@ -357,7 +357,8 @@ TEST_F(Network, WhenTheJoinerVanishesTheComputerTakesItsSeatOnTheHost) {
     if (HasFatalFailure()) return;
     const auto statusWindows = host.Windows(StatusTitle);
     ASSERT_EQ(statusWindows.size(), 1u) << "the host's status window";
-    const QRect status = TDesktop::Geometry(statusWindows.front());
+    // The status window grows downwards as notes come: its place is read at each look.
+    auto status = [&] { return TDesktop::Geometry(statusWindows.front()); };
     auto comShown = [&] {
         // Seat 2's control panel: "COM" in fuchsia, "Manual" in aqua.
         const QImage shot = host.Shot();
@@ -374,12 +375,12 @@ TEST_F(Network, WhenTheJoinerVanishesTheComputerTakesItsSeatOnTheHost) {
     };
     const QString joined = QStringLiteral("Player 2: joined");
     auto dropNamed = [&] {
-        const QImage shot = host.Shot().copy(status);
+        const QImage shot = host.Shot().copy(status());
         return !ShowsLine(shot, joined, true) &&
                (ShowsLine(shot, QStringLiteral("seat 2: silent for 3 s"), false) || ShowsLine(shot, QStringLiteral("seat 2 left"), false));
     };
     ASSERT_FALSE(comShown()) << "a person's seat while the joiner is there";
-    ASSERT_TRUE(ShowsLine(host.Shot().copy(status), joined, true)) << "the status window reads as expected";
+    ASSERT_TRUE(ShowsLine(host.Shot().copy(status()), joined, true)) << "the status window reads as expected";
     ASSERT_FALSE(dropNamed());
     const int before = stonesOfSeat2();
 

@@ -28,32 +28,13 @@
 #include "platform/Application.h"
 #include "platform/Fonts.h"
 #include "platform/MediaPlayer.h"
+#include "Measure.h"
 #include "QuietPlatform.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
 
-double ProcessorSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// Nearest-rank percentile of sorted values (p in 0..100); the median of an even count is the mean
-// of the two middle values.
-double Percentile(const std::vector<double>& sorted, double p) {
-    if (sorted.empty()) return NAN;
-    const size_t rank = static_cast<size_t>(std::ceil(p / 100.0 * static_cast<double>(sorted.size())));
-    return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
-}
-double Median(const std::vector<double>& sorted) {
-    if (sorted.empty()) return NAN;
-    const size_t n = sorted.size();
-    return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-}
 
 struct TWindow {
     const char* name;

@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "Measure.h"
 #include "QuietPlatform.h"
 #include "controllers/Controllers.h"
 #include "forms/Help.h"
@@ -43,25 +44,6 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-
-// Processor time of the whole process, user and system, as bench_clock takes it.
-double ProcessorSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double Percentile(const std::vector<double>& sorted, double p) {
-    if (sorted.empty()) return NAN;
-    const size_t rank = static_cast<size_t>(std::ceil(p / 100.0 * static_cast<double>(sorted.size())));
-    return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
-}
-double Median(const std::vector<double>& sorted) {
-    if (sorted.empty()) return NAN;
-    const size_t n = sorted.size();
-    return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-}
 
 // Processes events for a while.
 void Run(int ms) {

@@ -38,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "Measure.h"
 #include "QuietPlatform.h"
 #include "forms/Help.h"
 #include "forms/Option.h"
@@ -56,26 +57,6 @@ constexpr int Rate = 22050;           // the cues' own rate: the recording is co
 constexpr int FragmentFrames = 110;   // 5 ms: how often the recording's clock is read
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double ProcessorSeconds(int who = RUSAGE_SELF) {
-    rusage usage{};
-    getrusage(who, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty()) return NAN;
-    std::sort(v.begin(), v.end());
-    const size_t rank = static_cast<size_t>(std::ceil(p / 100.0 * static_cast<double>(v.size())));
-    return v[std::clamp<size_t>(rank, 1, v.size()) - 1];
-}
-double Median(std::vector<double> v) {
-    if (v.empty()) return NAN;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // A sound server of our own with one silent sink, reachable through its own socket.
 class TSoundServer {

@@ -5,9 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <chrono>
 #include <thread>
 
+#include "forms/NetJoin.h"
 #include "main/NetworkLink.h"
 #include "main/Recording.h"
 #include "platform/Application.h"
@@ -56,6 +62,43 @@ TEST(NetRequest, CommandLinesAreReadOrRefusedWithAReason) {
         if (c.host) EXPECT_EQ(request.port, c.port) << all;
         EXPECT_EQ(request.code, c.code) << all;
     }
+}
+
+// The join window stays until both fields hold what a room needs, saying what is wrong meanwhile.
+TEST(JoinWindow, StaysUntilTheAddressAndTheCodeAreRight) {
+    std::vector<std::string> problems;
+    bool stayed = true;
+    QTimer::singleShot(0, [&] {
+        QWidget* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("NetJoin") && w->isVisible()) window = w;
+        ASSERT_TRUE(window);
+        auto* address = window->findChild<QLineEdit*>(QStringLiteral("Address"));
+        auto* code = window->findChild<QLineEdit*>(QStringLiteral("Code"));
+        QPushButton* join = window->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        auto attempt = [&](const char* where, const char* room) {
+            address->setText(QString::fromUtf8(where));
+            code->setText(QString::fromUtf8(room));
+            join->click();
+            if (!window->isVisible()) return;
+            for (QLabel* label : window->findChildren<QLabel*>())
+                if (label->text().contains(QLatin1String("port")) || label->text().contains(QLatin1String("four digits")))
+                    problems.push_back(label->text().toStdString());
+        };
+        attempt("example.org:0", "1234");
+        attempt("example.org:5000", "12");
+        stayed = window->isVisible();
+        attempt(" example.org:5000 ", "0042");
+    });
+    std::string address;
+    int code = -1;
+    ASSERT_TRUE(AskJoin(address, code));
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_NE(problems[0].find("is not a number from 1 to 65535"), std::string::npos) << problems[0];
+    EXPECT_EQ(problems[1], "The room code is four digits, as the host shows it.");
+    EXPECT_EQ(address, "example.org:5000");
+    EXPECT_EQ(code, 42);
 }
 
 std::uint64_t NowMs() {
@@ -121,6 +164,47 @@ TEST_F(HostAlone, CommandsAndTrucesTakeEffectOnTheirTickNotWhenGiven) {
     EXPECT_FALSE(main.State->GetPaused());
 }
 
+// Another machine's state differs: the game stops here with a message naming the tick and the seat.
+TEST(Joiner, StopsWhenAnotherMachinesStateDiffers) {
+    std::string error;
+    auto host = TNetEndpoint::Host("127.0.0.1", 0, 78, ProgramVersion(), error);
+    ASSERT_TRUE(host) << error;
+    auto joiner = TNetEndpoint::Join("127.0.0.1", host->Port(), 78, ProgramVersion(), error);
+    ASSERT_TRUE(joiner) << error;
+    std::uint64_t deadline = NowMs() + 5000;
+    while (joiner->Seat() == 0 && NowMs() < deadline) {
+        host->Poll(1, NowMs());
+        joiner->Poll(1, NowMs());
+    }
+    ASSERT_EQ(joiner->Seat(), 2);
+    THeadlessGame game{3};
+    TNetworkLink link(game.Main(), std::move(joiner), "127.0.0.1", -1);
+    link.Unpaced = true;
+    std::string ended;
+    link.OnEnded = [&](const std::string& message) { ended = message; };
+    host->Begin(NowMs());
+    deadline = NowMs() + 5000;
+    bool told = false;
+    while (ended.empty() && NowMs() < deadline) {
+        host->Poll(0, NowMs());
+        if (auto tick = host->Lockstep()->Step(NowMs()); tick && tick->tick == 25 && !told) {
+            host->Lockstep()->Hashed(25, 0x5eed);   // not the hash of any game the joiner runs
+            told = true;
+        }
+        host->Flush();
+        link.Idle();
+    }
+    EXPECT_EQ(ended.rfind("Out of step with Player 1 at tick 25", 0), 0u) << ended;
+    const std::uint32_t stoppedAt = link.Endpoint().Lockstep()->NextTick();
+    for (int i = 0; i < 50; ++i) {
+        host->Poll(0, NowMs());
+        host->Lockstep()->Step(NowMs());
+        host->Flush();
+        link.Idle();
+    }
+    EXPECT_EQ(link.Endpoint().Lockstep()->NextTick(), stoppedAt) << "no tick ran after the stop";
+}
+
 TEST(Joiner, ShowsTheHostsChoicesAndPlaysItsOwnSeat) {
     std::string error;
     auto host = TNetEndpoint::Host("127.0.0.1", 0, 77, ProgramVersion(), error);
@@ -171,6 +255,11 @@ TEST(Joiner, ShowsTheHostsChoicesAndPlaysItsOwnSeat) {
     main.SeatCommand(1, cmdRight);   // seat 1's keys on the joiner move the joiner's seat
     ASSERT_TRUE(run([&] { return main.State->Player(2).Cursor != before; }));
     EXPECT_EQ(main.State->Player(2).Cursor.x, (before.x + 1) % 12);
+
+    // The host falls behind: after half a second the note says for whom the game waits.
+    const std::uint64_t stalled = NowMs();
+    while (NowMs() - stalled < 700) link.Idle();
+    EXPECT_EQ(link.Notes().back(), "waiting for Player 1");
 
     // The host leaves: the game ends here, with a message.
     std::string ended;

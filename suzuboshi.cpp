@@ -176,7 +176,6 @@ int main(int argc, char** argv) {
     std::unique_ptr<TNetStatus> status;
     if (endpoint) {
         link = std::make_unique<TNetworkLink>(*FormMain, std::move(endpoint), network.address, network.code);
-        link->Unpaced = std::getenv("SUZUBOSHI_TEST_NET_UNPACED") != nullptr;
         link->OnEnded = [](const std::string& message) { Application->QueueException(QString::fromStdString(message)); };
         TNetworkLink* l = link.get();
         status = std::make_unique<TNetStatus>([l] { return l->StatusLines(); }, [l] { return l->Notes(); });

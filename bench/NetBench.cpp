@@ -3,10 +3,12 @@
 // (windows offscreen), the joiners reaching the host through a link of a given round trip: per machine
 // the bandwidth up and down, the processor use, the input delay the lockstep chose, the time from a
 // key to its effect, and the longest wait of a tick beyond its 40 ms.
-//   bench_net [--quick]                       runs the machines at 1, 50 and 150 ms of round trip
-//   bench_net host SECONDS | join PORT ONE_WAY_MS SECONDS    one machine (started by the former)
+//   bench_net [--quick]     runs the machines at 1, 50 and 150 ms of round trip, then through a poor
+//                           link (100 ± 30 ms each way, 5 % of the datagrams lost each way)
+//   bench_net host SECONDS | join PORT ONE_WAY_MS JITTER_MS LOSS_PERCENT SECONDS    one machine
 #include <QApplication>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +36,7 @@ std::uint64_t NowMs() {
 
 int Machine(int argc, char** argv) {
     const bool hosting = std::strcmp(argv[1], "host") == 0;
-    const double seconds = std::atof(argv[hosting ? 2 : 4]);
+    const double seconds = std::atof(argv[hosting ? 2 : 6]);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     DropOffscreenRaiseWarnings();
     QApplication app(argc, argv);
@@ -53,9 +55,9 @@ int Machine(int argc, char** argv) {
         std::fflush(stdout);
         while (endpoint->Mask() != 0b1111) endpoint->Poll(5, NowMs());
     } else {
-        const unsigned oneWay = static_cast<unsigned>(std::atoi(argv[3]));
+        const auto number = [&](int i) { return static_cast<unsigned>(std::atoi(argv[i])); };
         link = std::make_unique<TLinkConditioner>(static_cast<std::uint16_t>(std::atoi(argv[2])),
-                                                  TLinkConditioner::TShape{oneWay, 0, 0, 1});
+                                                  TLinkConditioner::TShape{number(3), number(4), number(5), 1});
         endpoint = TNetEndpoint::Join("127.0.0.1", link->Port(), 1000, ProgramVersion(), error);
         if (!endpoint) return std::fprintf(stderr, "bench_net: %s\n", error.c_str()), 2;
         while (endpoint->Seat() == 0 && endpoint->Failure().empty()) endpoint->Poll(5, NowMs());
@@ -147,10 +149,19 @@ int main(int argc, char** argv) {
     const std::string self = argv[0];
     const std::string seconds = quick ? "3" : "20";
     std::printf("Four machines, %s s of play each, keys at 5 a second on every machine.\n", seconds.c_str());
-    std::printf("%-9s %-6s %9s %9s %7s %6s %8s %12s %13s\n", "round trip", "seat", "up B/s", "down B/s", "cpu %", "delay",
+    std::printf("%10s %-6s %9s %9s %7s %6s %8s %12s %13s\n", "round trip", "seat", "up B/s", "down B/s", "cpu %", "delay",
                 "rtt ms", "key->effect", "longest wait");
     bool ok = true;
-    for (int roundTrip : quick ? std::vector<int>{1, 150} : std::vector<int>{1, 50, 150}) {
+    double worstJoinerTraffic = 0, worstHostTraffic = 0, worstCpu = 0;
+    std::vector<std::string> waits;
+    struct TLink {
+        const char* name;
+        int oneWay, jitter, loss;
+    };
+    const std::vector<TLink> links = quick ? std::vector<TLink>{{"1 ms", 0, 0, 0}, {"150 ms", 75, 0, 0}}
+                                           : std::vector<TLink>{{"1 ms", 0, 0, 0}, {"50 ms", 25, 0, 0}, {"150 ms", 75, 0, 0},
+                                                                {"poor", 100, 30, 5}};
+    for (const TLink& shape : links) {
         FILE* host = popen((self + " host " + seconds).c_str(), "r");
         const std::string port = Line(host);
         if (port.rfind("port ", 0) != 0) {
@@ -159,7 +170,10 @@ int main(int argc, char** argv) {
         }
         std::vector<FILE*> joiners;
         for (int i = 0; i < 3; ++i)
-            joiners.push_back(popen((self + " join " + port.substr(5) + " " + std::to_string(roundTrip / 2) + " " + seconds).c_str(), "r"));
+            joiners.push_back(popen((self + " join " + port.substr(5) + " " + std::to_string(shape.oneWay) + " " +
+                                     std::to_string(shape.jitter) + " " + std::to_string(shape.loss) + " " + seconds)
+                                        .c_str(),
+                                    "r"));
         std::vector<std::string> lines{Line(host)};
         for (FILE* j : joiners) lines.push_back(Line(j));
         pclose(host);
@@ -175,10 +189,28 @@ int main(int argc, char** argv) {
                 ok = false;
                 continue;
             }
-            std::printf("%7d ms %-6s %9.0f %9.0f %7.2f %6d %8u %9.1f ms %10.1f ms\n", roundTrip, seat == 1 ? "host" : std::to_string(seat).c_str(),
+            std::printf("%10s %-6s %9.0f %9.0f %7.2f %6d %8u %9.1f ms %10.1f ms\n", shape.name, seat == 1 ? "host" : std::to_string(seat).c_str(),
                         up, down, cpu, delay, rtt, latency, longest);
+            (seat == 1 ? worstHostTraffic : worstJoinerTraffic) = std::max({seat == 1 ? worstHostTraffic : worstJoinerTraffic, up, down});
+            worstCpu = std::max(worstCpu, cpu);
+            // No tick should wait longer than the input delay plus the worst delay of a message on its
+            // slowest path: from a joiner through the host to another joiner, two links at their worst.
+            const double bound = 40.0 * delay + 2.0 * (shape.oneWay + shape.jitter);
+            char text[160];
+            std::snprintf(text, sizeof text, "%s, seat %d: longest wait %.0f ms, bound %.0f ms (delay %d, worst path %d ms): %s",
+                          shape.name, seat, longest, bound, delay, 2 * (shape.oneWay + shape.jitter),
+                          longest <= bound ? "met" : "MISSED");
+            waits.push_back(text);
         }
         std::fflush(stdout);
     }
-    return ok ? 0 : 1;
+    // The targets, per machine in play; a short pass only shows them.
+    auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+    std::printf("\nbandwidth up and down, worst joiner: %.0f B/s, target <= 2000: %s\n", worstJoinerTraffic,
+                verdict(worstJoinerTraffic <= 2000));
+    std::printf("bandwidth up and down, host: %.0f B/s, target <= 2000: %s\n", worstHostTraffic, verdict(worstHostTraffic <= 2000));
+    std::printf("processor use, worst machine: %.2f %% of a core, target <= 3: %s\n", worstCpu, verdict(worstCpu <= 3));
+    for (const std::string& w : waits) std::printf("%s\n", w.c_str());
+    if (!ok) return 2;
+    return quick ? 0 : (worstJoinerTraffic <= 2000 && worstHostTraffic <= 2000 && worstCpu <= 3 ? 0 : 1);
 }

@@ -98,6 +98,8 @@ public:
     // Host: the machine of `seat` joins again. It plays from the returned tick on, once every machine
     // has heard of it; until then it gets the history of the ticks before, and then a TCaughtUp.
     std::uint32_t Rejoin(int seat, std::uint64_t nowMs);
+    // The last tick whose inputs of `seat` are in.
+    std::uint32_t LastInput(int seat) const { return lastInput_[static_cast<std::size_t>(seat)]; }
     // Inputs held for a seat (for the bound).
     std::size_t Held(int seat) const { return inputs_[static_cast<std::size_t>(seat)].size(); }
 

@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
 
     int games = 0, playTicks = 0, endAfter = 0;
     bool startAsked = false, done = false;
+    std::uint32_t finalTick = 0;
     std::uint64_t finalHash = 0, finalDigest = 0;
     int finalRecorded = 0;
     std::uint32_t lastTick = 0;
@@ -140,6 +141,7 @@ int main(int argc, char** argv) {
         if (previous) previous();
         if (!done && games >= wantGames && main.PhaseNumber() == 0) {
             done = true;
+            finalTick = ends.Lockstep()->NextTick() - 1;
             finalHash = HashOf(main);
             finalRecorded = recorded;
             finalDigest = digest;
@@ -182,15 +184,24 @@ int main(int argc, char** argv) {
         if (random() % 400 == 0) main.SetTruce(true);
         if (random() % 100 == 0) main.SetTruce(false);
     }
-    // The others may still need this machine's inputs or passing on: a while longer on the line.
-    const std::uint64_t linger = NowMs() + 1000;
-    while (NowMs() < linger) {
-        ends.Poll(5, NowMs());
-        ends.Flush();
-    }
     std::printf("state %016" PRIx64 " %d %d %016" PRIx64 "\n", finalHash, games, finalRecorded, finalDigest);
     std::printf("longest wait %" PRIu64 " delay %d\n", longestWait, delay);
     std::fflush(stdout);
+    // The others may still need this machine's inputs, or the host's passing on: the games go on idly
+    // until the host has seen every machine's inputs beyond the last tick compared, then the host
+    // leaves, and the joiners go when they find it gone.
+    net.OnEnded = nullptr;
+    const std::uint64_t linger = NowMs() + 30000;
+    TLockstep& lockstep = *ends.Lockstep();
+    auto everyonePast = [&] {
+        for (int s = 2; s <= 4; ++s)
+            if ((lockstep.Mask() & (1u << (s - 1))) && lockstep.LastInput(s) <= finalTick + Net::MaxDelay) return false;
+        return true;
+    };
+    while (NowMs() < linger && !(hosting ? everyonePast() : lockstep.Alone())) {
+        net.Idle();
+        ends.Poll(1, NowMs());
+    }
     main.BeforeCommand = nullptr;
     main.AfterTick = nullptr;
     return 0;

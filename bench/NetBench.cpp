@@ -124,8 +124,9 @@ int Machine(int argc, char** argv) {
                       static_cast<double>(to.receivedBytes - from.receivedBytes) / wall, cpu, lockstep ? lockstep->Delay() : 0,
                       lockstep ? lockstep->RoundTripMs() : 0, Median(latencies), longest - 40, gaps.size());
         figures = line;
-        QApplication::quit();
     });
+    // Every machine has read its figures before the first one leaves.
+    QTimer::singleShot(static_cast<int>(3000 + seconds * 1000), [] { QApplication::quit(); });
     Application->Run();
     std::printf("%s\n", figures.c_str());
     std::fflush(stdout);

@@ -123,7 +123,11 @@ TNetworkLink::TNetworkLink(TFormMain& form, std::unique_ptr<TNetEndpoint> endpoi
     lastTick_ = NowMs();
     // Packets wake the loop at once: round trips are measured as they are, not to the next tick.
     notifier_ = std::make_unique<QSocketNotifier>(endpoint_->Socket(), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { endpoint_->Poll(0, NowMs()); });
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+        endpoint_->Poll(0, NowMs());
+        // A tick that waits for these inputs runs now, as a key brings the idle poll at once.
+        if (waitingSince_ != 0) Application->PollIdle();
+    });
     if (!endpoint_->IsHost() && FormOption) {
         // A joiner's options window shows the host's choices; only its resume and exit act.
         FormOption->ButtonStart->setEnabled(false);
@@ -336,7 +340,8 @@ void TNetworkLink::Idle() {
         Application->IdleAgainIn(waitingSince_ ? 1 : 0);
     } else {
         const std::uint64_t since = NowMs() - lastTick_;
-        Application->IdleAgainIn(waitingSince_ ? 5 : static_cast<unsigned>(since >= Net::TickMs ? 0 : Net::TickMs - since));
+        // While a tick waits, the packets that complete it wake the loop; the clock only backs that up.
+        Application->IdleAgainIn(waitingSince_ ? Net::TickMs : static_cast<unsigned>(since >= Net::TickMs ? 0 : Net::TickMs - since));
     }
 }
 

@@ -105,12 +105,27 @@ TEST(GameWindow, PlayerOneStepsWithItsKeysAndCaptures) {
     for (int i = 0; i < tx; ++i) keys += i % 2 ? QStringLiteral("D") : QStringLiteral("d");
     for (int i = 0; i < ty; ++i) keys += QStringLiteral("x");
     TDesktop::Type(keys);
-    TDesktop::Sleep(200);
-    shot = TDesktop::Screenshot();
+    // A loaded machine may draw a little later: each picture is awaited, then checked.
+    TDesktop::WaitFor(
+        [&] {
+            shot = TDesktop::Screenshot();
+            return Pixel(shot, game.MainRect, 131 + 31 * tx, 39 + 31 * ty) == Cursor[1];
+        },
+        3000);
     EXPECT_EQ(Pixel(shot, game.MainRect, 131 + 31 * tx, 39 + 31 * ty), Cursor[1]) << "the cursor went there";
     TDesktop::Type(QStringLiteral("s"));
-    TDesktop::Sleep(250);
-    shot = TDesktop::Screenshot();
+    auto placed = [&] {
+        for (int x = 0; x < 12; ++x)
+            for (int y = 0; y < 12; ++y)
+                if (after.GetCell(x, y) != 0 && ShownOwner(shot, game.MainRect, x, y) != after.GetCell(x, y)) return false;
+        return true;
+    };
+    TDesktop::WaitFor(
+        [&] {
+            shot = TDesktop::Screenshot();
+            return placed();
+        },
+        3000);
     for (int x = 0; x < 12; ++x)
         for (int y = 0; y < 12; ++y)
             if (after.GetCell(x, y) != 0) EXPECT_EQ(ShownOwner(shot, game.MainRect, x, y), after.GetCell(x, y)) << x << "," << y;

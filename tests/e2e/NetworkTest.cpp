@@ -249,11 +249,17 @@ TEST_F(Network, BothBoardsShowTheMovesTypedOnEachMachine) {
         for (int y = 4; y <= 7; ++y) ASSERT_GE(dealt.owners[x][y], 1) << "dealt cell " << x << "," << y << Describe(dealt.owners);
     EXPECT_EQ(joiner.Board(), dealt) << "the same deal on both machines:" << Describe(joiner.Board().owners) << "\nand"
                                      << Describe(dealt.owners);
+    // The deal fills the centre alone. A corner shows the colour of the cursor standing in it, which is
+    // no stone: counted as one, a move that takes a player's last stone would look safe, and the stone
+    // the game then puts back by chance would fail the test.
+    TGrid stones = dealt.owners;
+    for (int x : {0, 11})
+        for (int y : {0, 11}) stones[x][y] = 0;
 
     // The host moves seat 1 with its own keys and places a stone.
     int x1 = -1, y1 = -1;
-    ASSERT_TRUE(NearestMove(dealt.owners, 1, 0, 0, x1, y1)) << "seat 1 has a move in this deal";
-    const TGrid afterOne = AfterMove(dealt.owners, x1, y1, 1);
+    ASSERT_TRUE(NearestMove(stones, 1, 0, 0, x1, y1)) << "seat 1 has a move in this deal";
+    const TGrid afterOne = AfterMove(stones, x1, y1, 1);
     host.Type(Steps(u'd', x1) + Steps(u'x', y1) + QStringLiteral("s"));
     // The stones as expected and the seat's cursor on its stone. An empty corner with a cursor still in
     // it shows the cursor's colour instead of the board's: those cells are left out.

@@ -119,9 +119,11 @@ int Machine(int argc, char** argv) {
         double longest = 0;
         for (double g : gaps) longest = std::max(longest, g);
         char line[256];
-        std::snprintf(line, sizeof line, "seat %d up %.0f down %.0f cpu %.2f delay %d rtt %u latency %.1f longest %.1f ticks %zu",
+        std::snprintf(line, sizeof line, "seat %d up %.0f down %.0f dgrams %.1f %.1f cpu %.2f delay %d rtt %u latency %.1f longest %.1f ticks %zu",
                       seat, static_cast<double>(to.sentBytes - from.sentBytes) / wall,
-                      static_cast<double>(to.receivedBytes - from.receivedBytes) / wall, cpu, lockstep ? lockstep->Delay() : 0,
+                      static_cast<double>(to.receivedBytes - from.receivedBytes) / wall,
+                      static_cast<double>(to.sentDatagrams - from.sentDatagrams) / wall,
+                      static_cast<double>(to.receivedDatagrams - from.receivedDatagrams) / wall, cpu, lockstep ? lockstep->Delay() : 0,
                       lockstep ? lockstep->RoundTripMs() : 0, Median(latencies), longest - 40, gaps.size());
         figures = line;
     });
@@ -150,7 +152,8 @@ int main(int argc, char** argv) {
     const std::string self = argv[0];
     const std::string seconds = quick ? "3" : "20";
     std::printf("Four machines, %s s of play each, keys at 5 a second on every machine.\n", seconds.c_str());
-    std::printf("%10s %-6s %9s %9s %7s %6s %8s %12s %13s\n", "round trip", "seat", "up B/s", "down B/s", "cpu %", "delay",
+    std::printf("%10s %-6s %9s %9s %9s %9s %7s %6s %8s %12s %13s\n", "round trip", "seat", "up B/s", "down B/s", "up dg/s",
+                "down dg/s", "cpu %", "delay",
                 "rtt ms", "key->effect", "longest wait");
     bool ok = true;
     double worstJoinerTraffic = 0, worstHostTraffic = 0, worstCpu = 0;
@@ -182,16 +185,16 @@ int main(int argc, char** argv) {
         for (const std::string& line : lines) {
             int seat = 0, delay = 0;
             unsigned rtt = 0;
-            double up = 0, down = 0, cpu = 0, latency = 0, longest = 0;
+            double up = 0, down = 0, upDatagrams = 0, downDatagrams = 0, cpu = 0, latency = 0, longest = 0;
             std::size_t ticks = 0;
-            if (std::sscanf(line.c_str(), "seat %d up %lf down %lf cpu %lf delay %d rtt %u latency %lf longest %lf ticks %zu", &seat,
-                            &up, &down, &cpu, &delay, &rtt, &latency, &longest, &ticks) != 9 || ticks == 0) {
+            if (std::sscanf(line.c_str(), "seat %d up %lf down %lf dgrams %lf %lf cpu %lf delay %d rtt %u latency %lf longest %lf ticks %zu",
+                            &seat, &up, &down, &upDatagrams, &downDatagrams, &cpu, &delay, &rtt, &latency, &longest, &ticks) != 11 || ticks == 0) {
                 std::fprintf(stderr, "bench_net: a machine gave no figures: \"%s\"\n", line.c_str());
                 ok = false;
                 continue;
             }
-            std::printf("%10s %-6s %9.0f %9.0f %7.2f %6d %8u %9.1f ms %10.1f ms\n", shape.name, seat == 1 ? "host" : std::to_string(seat).c_str(),
-                        up, down, cpu, delay, rtt, latency, longest);
+            std::printf("%10s %-6s %9.0f %9.0f %9.1f %9.1f %7.2f %6d %8u %9.1f ms %10.1f ms\n", shape.name,
+                        seat == 1 ? "host" : std::to_string(seat).c_str(), up, down, upDatagrams, downDatagrams, cpu, delay, rtt, latency, longest);
             (seat == 1 ? worstHostTraffic : worstJoinerTraffic) = std::max({seat == 1 ? worstHostTraffic : worstJoinerTraffic, up, down});
             worstCpu = std::max(worstCpu, cpu);
             // No tick should wait longer than the input delay plus the worst delay of a message on its

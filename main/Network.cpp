@@ -125,8 +125,10 @@ TNetworkLink::TNetworkLink(TFormMain& form, std::unique_ptr<TNetEndpoint> endpoi
     notifier_ = std::make_unique<QSocketNotifier>(endpoint_->Socket(), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
         endpoint_->Poll(0, NowMs());
-        // A tick that waits for these inputs runs now, as a key brings the idle poll at once.
+        // A tick that waits for these inputs runs now, as a key brings the idle poll at once; otherwise
+        // what they complete goes on to the others now (a host's relays), not at the next tick.
         if (waitingSince_ != 0) Application->PollIdle();
+        else endpoint_->Flush();
     });
     if (!endpoint_->IsHost() && FormOption) {
         // A joiner's options window shows the host's choices; only its resume and exit act.

@@ -38,6 +38,7 @@ TLockstep::TLockstep(int seat, std::uint8_t mask, std::uint64_t nowMs, std::uint
         until_[i] = Has(s) ? Never : 0;
         from_[i] = first_;
         lastInput_[i] = first_ - 1;
+        relayed_[i] = first_ - 1;
         heard_[i] = nowMs;
     }
     // A machine that joined again plays its seat as a person from its first tick, as the others do.
@@ -58,6 +59,7 @@ void TLockstep::Arrive(int seat, std::uint32_t fromTick, std::uint64_t nowMs) {
     from_[i] = fromTick;
     until_[i] = Never;
     lastInput_[i] = fromTick - 1;
+    relayed_[i] = fromTick - 1;
     heard_[i] = nowMs;
     rtt_[i] = 0;
     inputs_[i].clear();
@@ -184,7 +186,7 @@ void TLockstep::Receive(int from, const TMessage& message, std::uint64_t nowMs) 
         if (m->tick > next_ + Net::MaxAhead) return Violation(from, "inputs too far ahead at tick " + std::to_string(m->tick));
         inputs_[i][m->tick] = m->entries;
         lastInput_[i] = m->tick;
-        if (Host()) Send(0, from, *m);
+        if (Host()) Release();
     } else if (const auto* m = std::get_if<THash>(&message)) {
         const auto i = static_cast<std::size_t>(m->seat);
         if (Host() ? m->seat != from : (m->seat == seat_)) return Violation(from, "a hash for another seat");
@@ -278,8 +280,9 @@ std::optional<TLockstepTick> TLockstep::Step(std::uint64_t nowMs) {
         inputs_[own][nextSend_] = batch.entries;
         lastInput_[own] = nextSend_;
         ++nextSend_;
-        Send(0, 0, std::move(batch));
+        if (!Host()) Send(0, 0, std::move(batch));
     }
+    if (Host()) Release();
     if (!Waiting().empty()) return std::nullopt;
     TLockstepTick tick{next_, {}};
     if (const auto changes = changes_.find(next_); changes != changes_.end()) {
@@ -304,6 +307,35 @@ std::optional<TLockstepTick> TLockstep::Step(std::uint64_t nowMs) {
     }
     PumpHistory();
     return tick;
+}
+
+void TLockstep::Release() {
+    // A joiner is sent a tick's inputs once the host holds every other seat's for it: all of them in one
+    // datagram, rather than one as each arrives. Nothing waits for it longer: the joiner cannot run the
+    // tick before the last of them anyway. The host runs a tick only after this, so the inputs are
+    // still held.
+    auto needs = [&](int seat, std::uint32_t tick) {
+        const auto i = static_cast<std::size_t>(seat);
+        return tick >= from_[i] && tick < until_[i];
+    };
+    for (int k = 2; k <= Net::Seats; ++k) {
+        if (!Has(k)) continue;
+        auto& relayed = relayed_[static_cast<std::size_t>(k)];
+        // The host's own seat always plays, so its inputs bound the ticks that can be complete.
+        for (std::uint32_t tick = relayed + 1; tick <= lastInput_[1]; ++tick) {
+            bool complete = true;
+            for (int s = 1; s <= Net::Seats && complete; ++s)
+                complete = s == k || !needs(s, tick) || lastInput_[static_cast<std::size_t>(s)] >= tick;
+            if (!complete) break;
+            for (int s = 1; s <= Net::Seats; ++s) {
+                if (s == k || !needs(s, tick)) continue;
+                const auto& held = inputs_[static_cast<std::size_t>(s)];
+                const auto batch = held.find(tick);
+                if (batch != held.end()) Send(k, 0, TInputs{static_cast<std::uint8_t>(s), tick, batch->second});
+            }
+            relayed = tick;
+        }
+    }
 }
 
 void TLockstep::Hashed(std::uint32_t tick, std::uint64_t hash) {

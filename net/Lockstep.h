@@ -111,6 +111,7 @@ private:
     void AdaptDelay(std::uint64_t nowMs);
     void Arrive(int seat, std::uint32_t fromTick, std::uint64_t nowMs);
     void PumpHistory();
+    void Release();
     bool Has(int seat) const { return mask_ & (1u << (seat - 1)); }
 
     int seat_;
@@ -123,6 +124,7 @@ private:
     std::array<std::map<std::uint32_t, std::vector<TEntry>>, 5> inputs_{};   // by seat, by tick
     std::array<std::uint32_t, 5> lastInput_{};                             // last tick received by seat
     std::array<std::uint32_t, 5> until_{};                                 // a seat's inputs count before this tick
+    std::array<std::uint32_t, 5> relayed_{};                               // host: the last tick sent on to a joiner
     std::array<std::uint64_t, 5> heard_{};                                 // by direct peer
     std::array<std::uint32_t, 5> rtt_{};                                   // smoothed, by direct peer
     std::uint64_t lastPing_ = 0;

@@ -3,6 +3,7 @@
 // before the same ticks everywhere, the input delay, silent machines dropped, hashes compared, bounds.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <random>
 
@@ -152,6 +153,32 @@ TEST(Lockstep, InputsOfOneTickRunInSeatOrderAndTheirOwnOrder) {
                                        {false, TGameCommand::SeatCommand(3, 4), 3},
                                        {true, {}, 3}};
     EXPECT_EQ(tick->actions, want);
+}
+
+// The host passes a tick's inputs on to a joiner once it holds every other seat's for that tick, all
+// of them at once, and none of the joiner's own.
+TEST(Lockstep, TheHostSendsEachJoinerATicksInputsTogetherWhenTheOthersAreIn) {
+    TLockstep host(1, 0b1111, 0);
+    // Which seats' inputs for tick 1 went to each joiner, by its seat.
+    auto sent = [&host] {
+        std::map<int, std::vector<int>> to;
+        for (const TOutgoing& out : host.TakeOutbox())
+            if (const auto* inputs = std::get_if<TInputs>(&out.message); inputs && inputs->tick == 1) {
+                EXPECT_NE(out.toSeat, 0) << "inputs go to one joiner at a time";
+                to[out.toSeat].push_back(inputs->seat);
+            }
+        return to;
+    };
+    ASSERT_FALSE(host.Step(0));
+    EXPECT_TRUE(sent().empty()) << "the host's own batch waits for the others'";
+    host.Receive(2, TInputs{2, 1, {TEntry::Command(1)}}, 1);
+    EXPECT_TRUE(sent().empty());
+    host.Receive(3, TInputs{3, 1, {}}, 2);
+    EXPECT_EQ(sent(), (std::map<int, std::vector<int>>{{4, {1, 2, 3}}})) << "seat 4 has all it needs but its own";
+    host.Receive(4, TInputs{4, 1, {}}, 3);
+    EXPECT_EQ(sent(), (std::map<int, std::vector<int>>{{2, {1, 3, 4}}, {3, {1, 2, 4}}}));
+    EXPECT_TRUE(host.Step(40));
+    EXPECT_TRUE(sent().empty()) << "nothing twice";
 }
 
 TEST(Lockstep, ACommandEntersTheTickAfterTheDelay) {

@@ -180,7 +180,9 @@ void TLockstep::Receive(int from, const TMessage& message, std::uint64_t nowMs) 
     if (const auto* m = std::get_if<TInputs>(&message)) {
         const auto i = static_cast<std::size_t>(m->seat);
         if (Host() ? m->seat != from : (m->seat == seat_)) return Violation(from, "inputs for another seat");
-        if (!Has(m->seat) || m->tick >= until_[i]) return;   // late inputs of a dropped seat
+        // A dropped seat's inputs still count before the tick it was dropped at: the host may pass the
+        // last of them on after the seat table. A seat without a machine has none (until_ is 0).
+        if (m->tick >= until_[i]) return;
         if (m->tick < from_[i]) return;                       // of ticks before this machine (or that seat) came
         if (m->tick != lastInput_[i] + 1) return Violation(from, "inputs out of order at tick " + std::to_string(m->tick));
         if (m->tick > next_ + Net::MaxAhead) return Violation(from, "inputs too far ahead at tick " + std::to_string(m->tick));

@@ -181,6 +181,27 @@ TEST(Lockstep, TheHostSendsEachJoinerATicksInputsTogetherWhenTheOthersAreIn) {
     EXPECT_TRUE(sent().empty()) << "nothing twice";
 }
 
+// A joiner that leaves is dropped at once, while its last inputs may still wait at the host for a
+// slower seat's: they reach the others after the seat table and still count.
+TEST(Lockstep, ALeavingJoinersLastInputsCountWhenTheyComeAfterTheSeatTable) {
+    TLockstep host(1, 0b1111, 0), third(3, 0b1111, 0);
+    auto toThird = [&](std::uint64_t now) {
+        for (const TOutgoing& out : host.TakeOutbox())
+            if (out.toSeat == 3 || (out.toSeat == 0 && out.exceptSeat != 3)) third.Receive(1, out.message, now);
+    };
+    ASSERT_FALSE(host.Step(0));
+    ASSERT_FALSE(third.Step(0));
+    third.TakeOutbox();
+    host.Receive(2, TInputs{2, 1, {TEntry::Command(3)}}, 1);
+    host.Receive(2, TBye{}, 2);
+    toThird(2);   // the seat table: seat 2 is the computer's from tick 2
+    host.Receive(4, TInputs{4, 1, {}}, 3);
+    toThird(3);   // tick 1's inputs, seat 2's among them
+    const auto tick = third.Step(40);
+    ASSERT_TRUE(tick) << "seat 3 waits for nothing at tick 1";
+    EXPECT_EQ(tick->actions, (std::vector<TAction>{{false, TGameCommand::SeatCommand(2, 3), 2}}));
+}
+
 TEST(Lockstep, ACommandEntersTheTickAfterTheDelay) {
     TLockstep alone(1, 0b0001, 0);
     ASSERT_TRUE(alone.Step(0));   // tick 1; the batches of ticks 1 and 2 are out

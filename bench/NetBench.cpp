@@ -3,12 +3,15 @@
 // (windows offscreen), the joiners reaching the host through a link of a given round trip: per machine
 // the bandwidth up and down, the processor use, the input delay the lockstep chose, the time from a
 // key to its effect, and the longest wait of a tick beyond its 40 ms.
-//   bench_net [--quick]     runs the machines at 1, 50 and 150 ms of round trip, then through a poor
-//                           link (100 ± 30 ms each way, 5 % of the datagrams lost each way)
+//   bench_net [--quick] [--runs N]   runs the machines at 1, 50 and 150 ms of round trip, then through a
+//                           poor link (100 ± 30 ms each way, 5 % of the datagrams lost each way); N passes
+//                           of it all (3, or 1 with --quick), of which it gives the medians
 //   bench_net host SECONDS | join PORT ONE_WAY_MS JITTER_MS LOSS_PERCENT SECONDS    one machine
 #include <QApplication>
 #include <QTimer>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -106,7 +109,7 @@ int Machine(int argc, char** argv) {
     QTimer::singleShot(2000, [&] {
         measuring = true;
         from = ends.Traffic();
-        cpuFrom = ProcessorSeconds();
+        cpuFrom = ProcessorSeconds() - (link ? link->ProcessorSeconds() : 0);
         start = Clock::now();
     });
     // The figures are read before any machine leaves (a machine gone changes the others' round trips).
@@ -114,7 +117,8 @@ int Machine(int argc, char** argv) {
     QTimer::singleShot(static_cast<int>(2000 + seconds * 1000), [&] {
         const double wall = Ms(Clock::now() - start) / 1000;
         const TNetEndpoint::TTraffic to = ends.Traffic();
-        const double cpu = 100 * (ProcessorSeconds() - cpuFrom) / wall;
+        // The relay standing in for the network runs in this process; its time is not the game's.
+        const double cpu = 100 * (ProcessorSeconds() - (link ? link->ProcessorSeconds() : 0) - cpuFrom) / wall;
         const TLockstep* lockstep = ends.Lockstep();
         double longest = 0;
         for (double g : gaps) longest = std::max(longest, g);
@@ -144,20 +148,24 @@ std::string Line(FILE* pipe) {
     if (!line.empty() && line.back() == '\n') line.pop_back();
     return line;
 }
+// One machine's figures from one pass.
+struct TFigures {
+    double up = 0, down = 0, upDatagrams = 0, downDatagrams = 0, cpu = 0, latency = 0, longest = 0;
+    int delay = 0;
+    unsigned rtt = 0;
+};
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 3 && (std::strcmp(argv[1], "host") == 0 || std::strcmp(argv[1], "join") == 0)) return Machine(argc, argv);
-    const bool quick = argc >= 2 && std::strcmp(argv[1], "--quick") == 0;
+    bool quick = false;
+    int runs = 3;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0) quick = true, runs = 1;
+        else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    }
     const std::string self = argv[0];
     const std::string seconds = quick ? "3" : "20";
-    std::printf("Four machines, %s s of play each, keys at 5 a second on every machine.\n", seconds.c_str());
-    std::printf("%10s %-6s %9s %9s %9s %9s %7s %6s %8s %12s %13s\n", "round trip", "seat", "up B/s", "down B/s", "up dg/s",
-                "down dg/s", "cpu %", "delay",
-                "rtt ms", "key->effect", "longest wait");
-    bool ok = true;
-    double worstJoinerTraffic = 0, worstHostTraffic = 0, worstCpu = 0;
-    std::vector<std::string> waits;
     struct TLink {
         const char* name;
         int oneWay, jitter, loss;
@@ -165,36 +173,68 @@ int main(int argc, char** argv) {
     const std::vector<TLink> links = quick ? std::vector<TLink>{{"1 ms", 0, 0, 0}, {"150 ms", 75, 0, 0}}
                                            : std::vector<TLink>{{"1 ms", 0, 0, 0}, {"50 ms", 25, 0, 0}, {"150 ms", 75, 0, 0},
                                                                 {"poor", 100, 30, 5}};
-    for (const TLink& shape : links) {
-        FILE* host = popen((self + " host " + seconds).c_str(), "r");
-        const std::string port = Line(host);
-        if (port.rfind("port ", 0) != 0) {
-            std::fprintf(stderr, "bench_net: the host did not open its room\n");
-            return 2;
-        }
-        std::vector<FILE*> joiners;
-        for (int i = 0; i < 3; ++i)
-            joiners.push_back(popen((self + " join " + port.substr(5) + " " + std::to_string(shape.oneWay) + " " +
-                                     std::to_string(shape.jitter) + " " + std::to_string(shape.loss) + " " + seconds)
-                                        .c_str(),
-                                    "r"));
-        std::vector<std::string> lines{Line(host)};
-        for (FILE* j : joiners) lines.push_back(Line(j));
-        pclose(host);
-        for (FILE* j : joiners) pclose(j);
-        for (const std::string& line : lines) {
-            int seat = 0, delay = 0;
-            unsigned rtt = 0;
-            double up = 0, down = 0, upDatagrams = 0, downDatagrams = 0, cpu = 0, latency = 0, longest = 0;
-            std::size_t ticks = 0;
-            if (std::sscanf(line.c_str(), "seat %d up %lf down %lf dgrams %lf %lf cpu %lf delay %d rtt %u latency %lf longest %lf ticks %zu",
-                            &seat, &up, &down, &upDatagrams, &downDatagrams, &cpu, &delay, &rtt, &latency, &longest, &ticks) != 11 || ticks == 0) {
-                std::fprintf(stderr, "bench_net: a machine gave no figures: \"%s\"\n", line.c_str());
-                ok = false;
-                continue;
+    // Every pass of every link, by link and seat.
+    std::vector<std::array<std::vector<TFigures>, 5>> passes(links.size());
+    bool ok = true;
+    for (int run = 0; run < runs; ++run)
+        for (std::size_t l = 0; l < links.size(); ++l) {
+            const TLink& shape = links[l];
+            FILE* host = popen((self + " host " + seconds).c_str(), "r");
+            const std::string port = Line(host);
+            if (port.rfind("port ", 0) != 0) {
+                std::fprintf(stderr, "bench_net: the host did not open its room\n");
+                return 2;
             }
-            std::printf("%10s %-6s %9.0f %9.0f %9.1f %9.1f %7.2f %6d %8u %9.1f ms %10.1f ms\n", shape.name,
-                        seat == 1 ? "host" : std::to_string(seat).c_str(), up, down, upDatagrams, downDatagrams, cpu, delay, rtt, latency, longest);
+            std::vector<FILE*> joiners;
+            for (int i = 0; i < 3; ++i)
+                joiners.push_back(popen((self + " join " + port.substr(5) + " " + std::to_string(shape.oneWay) + " " +
+                                         std::to_string(shape.jitter) + " " + std::to_string(shape.loss) + " " + seconds)
+                                            .c_str(),
+                                        "r"));
+            std::vector<std::string> lines{Line(host)};
+            for (FILE* j : joiners) lines.push_back(Line(j));
+            pclose(host);
+            for (FILE* j : joiners) pclose(j);
+            for (const std::string& line : lines) {
+                TFigures f;
+                int seat = 0;
+                std::size_t ticks = 0;
+                if (std::sscanf(line.c_str(), "seat %d up %lf down %lf dgrams %lf %lf cpu %lf delay %d rtt %u latency %lf longest %lf ticks %zu",
+                                &seat, &f.up, &f.down, &f.upDatagrams, &f.downDatagrams, &f.cpu, &f.delay, &f.rtt, &f.latency,
+                                &f.longest, &ticks) != 11 ||
+                    ticks == 0 || seat < 1 || seat > 4) {
+                    std::fprintf(stderr, "bench_net: a machine gave no figures: \"%s\"\n", line.c_str());
+                    ok = false;
+                    continue;
+                }
+                passes[l][static_cast<std::size_t>(seat)].push_back(f);
+            }
+        }
+
+    // Per link and seat: the median of the passes, and the longest wait of any pass.
+    std::printf("Four machines, %s s of play each, keys at 5 a second on every machine; median of %d pass%s, longest wait of all.\n",
+                seconds.c_str(), runs, runs == 1 ? "" : "es");
+    std::printf("%10s %-6s %9s %9s %9s %9s %7s %6s %8s %12s %13s\n", "round trip", "seat", "up B/s", "down B/s", "up dg/s",
+                "down dg/s", "cpu %", "delay", "rtt ms", "key->effect", "longest wait");
+    double worstJoinerTraffic = 0, worstHostTraffic = 0, worstCpu = 0;
+    std::vector<std::string> waits;
+    for (std::size_t l = 0; l < links.size(); ++l) {
+        const TLink& shape = links[l];
+        for (int seat = 1; seat <= 4; ++seat) {
+            const auto& all = passes[l][static_cast<std::size_t>(seat)];
+            if (all.empty()) continue;
+            auto median = [&all](auto field) {
+                std::vector<double> values;
+                for (const TFigures& f : all) values.push_back(static_cast<double>(f.*field));
+                return Median(values);
+            };
+            double longest = 0;
+            for (const TFigures& f : all) longest = std::max(longest, f.longest);
+            const double up = median(&TFigures::up), down = median(&TFigures::down), cpu = median(&TFigures::cpu);
+            const int delay = static_cast<int>(std::lround(median(&TFigures::delay)));
+            std::printf("%10s %-6s %9.0f %9.0f %9.1f %9.1f %7.2f %6d %8.0f %9.1f ms %10.1f ms\n", shape.name,
+                        seat == 1 ? "host" : std::to_string(seat).c_str(), up, down, median(&TFigures::upDatagrams),
+                        median(&TFigures::downDatagrams), cpu, delay, median(&TFigures::rtt), median(&TFigures::latency), longest);
             (seat == 1 ? worstHostTraffic : worstJoinerTraffic) = std::max({seat == 1 ? worstHostTraffic : worstJoinerTraffic, up, down});
             worstCpu = std::max(worstCpu, cpu);
             // No tick should wait longer than the input delay plus the worst delay of a message on its
@@ -206,7 +246,6 @@ int main(int argc, char** argv) {
                           longest <= bound ? "met" : "MISSED");
             waits.push_back(text);
         }
-        std::fflush(stdout);
     }
     // The targets, per machine in play; a short pass only shows them.
     auto verdict = [](bool met) { return met ? "met" : "MISSED"; };

@@ -5,6 +5,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <time.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -49,6 +51,14 @@ TLinkConditioner::~TLinkConditioner() {
     ::close(far_);
 }
 
+double TLinkConditioner::ProcessorSeconds() {
+    clockid_t clock{};
+    timespec used{};
+    if (pthread_getcpuclockid(thread_.native_handle(), &clock) != 0 || clock_gettime(clock, &used) != 0)
+        return 0;
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+}
+
 void TLinkConditioner::Run() {
     struct TDatagram {
         bool toHost;
@@ -69,8 +79,9 @@ void TLinkConditioner::Run() {
                 ::sendto(near_, d.bytes.data(), d.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&joiner), sizeof joiner);
             queue.erase(queue.begin());
         }
-        int waitMs = 5;
-        if (!queue.empty()) waitMs = static_cast<int>(std::min<std::uint64_t>(5, (queue.begin()->first - now + 999) / 1000));
+        // Awake when the next datagram is due, and now and then to see whether to stop.
+        int waitMs = 50;
+        if (!queue.empty()) waitMs = static_cast<int>(std::min<std::uint64_t>(50, (queue.begin()->first - now + 999) / 1000));
         pollfd fds[2] = {{near_, POLLIN, 0}, {far_, POLLIN, 0}};
         if (::poll(fds, 2, waitMs) <= 0) continue;
         for (int i = 0; i < 2; ++i) {

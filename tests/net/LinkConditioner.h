@@ -22,6 +22,8 @@ public:
     TLinkConditioner& operator=(const TLinkConditioner&) = delete;
     // The port the joiner connects to instead of the host's.
     std::uint16_t Port() const { return port_; }
+    // Processor seconds the relay has used: not the game's, so a benchmark leaves them out.
+    double ProcessorSeconds();
 
 private:
     void Run();

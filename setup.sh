@@ -9,7 +9,7 @@ SUZUBOSHI_RUN_PACKAGES=(g++ make cmake ninja-build pkg-config qt6-base-dev qt6-m
 # sound server and its client library.
 SUZUBOSHI_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-xkb-utils openbox pulseaudio
     pulseaudio-utils libpulse-dev desktop-file-utils appstream dpkg-dev file lintian)
-# Packages of the fuzz targets, run outside the tests (replay/fuzz/run.sh): clang with libFuzzer.
+# Packages of the fuzz targets, run outside the tests (./fuzz.sh): clang with libFuzzer.
 SUZUBOSHI_FUZZ_PACKAGES=(clang)
 
 suzuboshi_missing_packages() {

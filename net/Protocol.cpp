@@ -4,57 +4,11 @@
 
 #include <cstring>
 
+#include "replay/Bytes.h"
+
 namespace {
-class TOut {
-public:
-    std::vector<std::uint8_t> bytes;
-    void U8(std::uint64_t v) { bytes.push_back(static_cast<std::uint8_t>(v)); }
-    void Le(std::uint64_t v, int n) {
-        for (int i = 0; i < n; ++i) U8(v >> (8 * i));
-    }
-};
-
-// Reads forward; the first fault found stops the reading and is kept.
-class TIn {
-public:
-    TIn(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    std::string error;
-    bool Failed() const { return !error.empty(); }
-    bool AtEnd() const { return pos_ >= size_; }
-    void Fail(const std::string& what) {
-        if (error.empty()) error = what;
-    }
-    std::uint64_t Le(int n, const char* what) {
-        if (Failed()) return 0;
-        if (size_ - pos_ < static_cast<std::size_t>(n)) {
-            Fail(std::string("truncated: the message ends inside ") + what);
-            return 0;
-        }
-        std::uint64_t v = 0;
-        for (int i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(data_[pos_ + static_cast<std::size_t>(i)]) << (8 * i);
-        pos_ += static_cast<std::size_t>(n);
-        return v;
-    }
-    std::uint64_t U8(const char* what) { return Le(1, what); }
-    // A value in [lo, hi], or a fault naming it.
-    std::uint64_t Ranged(std::uint64_t v, std::uint64_t lo, std::uint64_t hi, const std::string& what) {
-        if (!Failed() && (v < lo || v > hi))
-            Fail(what + " out of range (" + std::to_string(v) + ", allowed " + std::to_string(lo) + ".." +
-                 std::to_string(hi) + ")");
-        return v;
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
-};
-
-bool PrintableAscii(const std::string& s) {
-    for (char c : s)
-        if (c < 0x20 || c > 0x7e) return false;
-    return true;
-}
+using TOut = TByteWriter;
+using TIn = TByteReader;
 
 void EncodeEntry(TOut& out, const TEntry& e) {
     out.U8(static_cast<std::uint8_t>(e.kind));
@@ -235,7 +189,7 @@ TDecoded DecodeMessage(const std::uint8_t* data, std::size_t size) {
     if (size > Net::MaxMessageBytes)
         return fail("too large for a message (" + std::to_string(size) + " bytes, at most " +
                     std::to_string(Net::MaxMessageBytes) + ")");
-    TIn in(data + 1, size - 1);
+    TIn in(data + 1, size - 1, "message");
     const std::uint8_t type = data[0];
     const std::string seatWhat = "seat";
     switch (static_cast<TMessageType>(type)) {

@@ -2,9 +2,12 @@
 // Writing a recording's bytes and reading them back with every count and range checked.
 #include <cstring>
 
+#include "Bytes.h"
 #include "Replay.h"
 
 namespace {
+using TOut = TByteWriter;
+using TIn = TByteReader;
 enum TTag : std::uint8_t { TagCommand = 1, TagCheckpoint = 2, TagEnd = 3 };
 
 std::array<std::uint32_t, 256> MakeCrcTable() {
@@ -15,76 +18,6 @@ std::array<std::uint32_t, 256> MakeCrcTable() {
         table[n] = c;
     }
     return table;
-}
-
-class TOut {
-public:
-    std::vector<std::uint8_t> bytes;
-    void U8(std::uint64_t v) { bytes.push_back(static_cast<std::uint8_t>(v)); }
-    void Le(std::uint64_t v, int n) {
-        for (int i = 0; i < n; ++i) U8(v >> (8 * i));
-    }
-    void Var(std::uint64_t v) {
-        while (v >= 0x80) {
-            U8((v & 0x7f) | 0x80);
-            v >>= 7;
-        }
-        U8(v);
-    }
-};
-
-// Reads forward; the first fault found stops the reading and is kept.
-class TIn {
-public:
-    TIn(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    std::string error;
-    bool Failed() const { return !error.empty(); }
-    bool AtEnd() const { return pos_ >= size_; }
-    std::size_t Pos() const { return pos_; }
-    void Fail(const std::string& what) {
-        if (error.empty()) error = what;
-    }
-    std::uint64_t Le(int n, const char* what) {
-        if (Failed()) return 0;
-        if (size_ - pos_ < static_cast<std::size_t>(n)) {
-            Fail(std::string("truncated: the file ends inside ") + what);
-            return 0;
-        }
-        std::uint64_t v = 0;
-        for (int i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(data_[pos_ + static_cast<std::size_t>(i)]) << (8 * i);
-        pos_ += static_cast<std::size_t>(n);
-        return v;
-    }
-    std::uint64_t U8(const char* what) { return Le(1, what); }
-    std::uint64_t Var(const char* what) {
-        std::uint64_t v = 0;
-        for (int shift = 0; shift < 35; shift += 7) {
-            const std::uint64_t b = U8(what);
-            if (Failed()) return 0;
-            v |= (b & 0x7f) << shift;
-            if (!(b & 0x80)) return v;
-        }
-        Fail(std::string("corrupted: an over-long number in ") + what);
-        return 0;
-    }
-    // A value in [lo, hi], or a fault naming it.
-    std::uint64_t Ranged(std::uint64_t v, std::uint64_t lo, std::uint64_t hi, const std::string& what) {
-        if (!Failed() && (v < lo || v > hi))
-            Fail(what + " out of range (" + std::to_string(v) + ", allowed " + std::to_string(lo) + ".." +
-                 std::to_string(hi) + ")");
-        return v;
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
-};
-
-bool PrintableAscii(const std::string& s) {
-    for (char c : s)
-        if (c < 0x20 || c > 0x7e) return false;
-    return true;
 }
 
 std::string SeatName(int seat) { return "seat " + std::to_string(seat); }
@@ -173,7 +106,7 @@ TReadResult DecodeReplay(const std::uint8_t* data, std::size_t size) {
         // A file cut short inside the magic is as foreign as any other.
         return fail("not a suzuboshi recording (unknown magic)");
     }
-    TIn in(data + sizeof Replay::Magic, size - sizeof Replay::Magic);
+    TIn in(data + sizeof Replay::Magic, size - sizeof Replay::Magic, "file");
     const std::uint64_t version = in.Le(2, "the format version");
     if (in.Failed()) return fail(in.error);
     if (version > Replay::FormatVersion)

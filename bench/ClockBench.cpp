@@ -29,7 +29,7 @@
 #include "platform/Fonts.h"
 #include "platform/MediaPlayer.h"
 #include "Measure.h"
-#include "QuietPlatform.h"
+#include "BenchProgram.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -99,25 +99,7 @@ int main(int argc, char** argv) {
     // Offscreen unless the caller chose a platform.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
-    QApplication app(argc, argv);
-    DropOffscreenRaiseWarnings();
-    InstallFontSubstitutes();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setFont(UiFont(12));
-    QApplication::setApplicationName(QStringLiteral("suzuboshi"));
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(Artwork::Icon())));
-    TApplication application(app);
-    Application->Initialize();
-    Application->SetTitle(QStringLiteral("鈴星鉱"));
-    // Errors are recorded, not shown in boxes that would stop the clock.
-    Application->OnException = [&run](const QString& message) { run.errors.push_back(message.toStdString()); };
-    TMediaPlayer::Output = TMediaPlayer::TOutput::Null;
-    std::filesystem::current_path(SUZUBOSHI_ASSETS_DIR);
-
-    Application->CreateForm(FormMain);
-    Application->CreateForm(FormOption);
-    Application->CreateForm(FormResult);
-    Application->CreateForm(FormHelp);
+    TBenchProgram program(argc, argv, run.errors, TMediaPlayer::TOutput::Null);
 
     FormMain->OnTick = [&run] {
         ++run.ticks;

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "Measure.h"
-#include "QuietPlatform.h"
+#include "BenchProgram.h"
 #include "controllers/Controllers.h"
 #include "forms/Help.h"
 #include "forms/Option.h"
@@ -130,23 +130,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    DropOffscreenRaiseWarnings();
-    InstallFontSubstitutes();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setFont(UiFont(12));
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(Artwork::Icon())));
-    TApplication application(app);
-    Application->Initialize();
-    Application->SetTitle(QStringLiteral("鈴星鉱"));
     std::vector<std::string> errors;
-    Application->OnException = [&errors](const QString& message) { errors.push_back(message.toStdString()); };
-    TMediaPlayer::Output = TMediaPlayer::TOutput::Null;
-    std::filesystem::current_path(SUZUBOSHI_ASSETS_DIR);
-    Application->CreateForm(FormMain);
-    Application->CreateForm(FormOption);
-    Application->CreateForm(FormResult);
-    Application->CreateForm(FormHelp);
+    TBenchProgram program(argc, argv, errors, TMediaPlayer::TOutput::Null);
     int ticks = 0;
     FormMain->OnTick = [&ticks] { ++ticks; };
 

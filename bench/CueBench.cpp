@@ -39,7 +39,7 @@
 #include <vector>
 
 #include "Measure.h"
-#include "QuietPlatform.h"
+#include "BenchProgram.h"
 #include "forms/Help.h"
 #include "forms/Option.h"
 #include "forms/Result.h"
@@ -286,24 +286,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    QApplication app(argc, argv);
-    DropOffscreenRaiseWarnings();
-    InstallFontSubstitutes();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setFont(UiFont(12));
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(Artwork::Icon())));
-    TApplication application(app);
-    Application->Initialize();
-    Application->SetTitle(QStringLiteral("鈴星鉱"));
     std::vector<std::string> errors;
-    Application->OnException = [&errors](const QString& message) { errors.push_back(message.toStdString()); };
-    TMediaPlayer::Output = TMediaPlayer::TOutput::Device;
-    std::filesystem::current_path(SUZUBOSHI_ASSETS_DIR);
-
-    Application->CreateForm(FormMain);
-    Application->CreateForm(FormOption);
-    Application->CreateForm(FormResult);
-    Application->CreateForm(FormHelp);
+    TBenchProgram program(argc, argv, errors, TMediaPlayer::TOutput::Device);
 
     std::vector<TCall> calls;
     FormMain->MediaPlayer->OnTrace = [&calls](const char* operation, const QString& file) {

@@ -148,6 +148,9 @@ std::string Line(FILE* pipe) {
     if (!line.empty() && line.back() == '\n') line.pop_back();
     return line;
 }
+// The headers of UDP and IPv4 on every datagram, counted in the bytes the machines report.
+constexpr double UdpIp = 28;
+
 // One machine's figures from one pass.
 struct TFigures {
     double up = 0, down = 0, upDatagrams = 0, downDatagrams = 0, cpu = 0, latency = 0, longest = 0;
@@ -217,6 +220,7 @@ int main(int argc, char** argv) {
     std::printf("%10s %-6s %9s %9s %9s %9s %7s %6s %8s %12s %13s\n", "round trip", "seat", "up B/s", "down B/s", "up dg/s",
                 "down dg/s", "cpu %", "delay", "rtt ms", "key->effect", "longest wait");
     double worstJoinerTraffic = 0, worstHostTraffic = 0, worstCpu = 0;
+    double worstJoinerPayload = 0, worstHostPayload = 0;   // without the headers of UDP and IPv4
     std::vector<std::string> waits;
     for (std::size_t l = 0; l < links.size(); ++l) {
         const TLink& shape = links[l];
@@ -236,6 +240,8 @@ int main(int argc, char** argv) {
                         seat == 1 ? "host" : std::to_string(seat).c_str(), up, down, median(&TFigures::upDatagrams),
                         median(&TFigures::downDatagrams), cpu, delay, median(&TFigures::rtt), median(&TFigures::latency), longest);
             (seat == 1 ? worstHostTraffic : worstJoinerTraffic) = std::max({seat == 1 ? worstHostTraffic : worstJoinerTraffic, up, down});
+            const double payload = std::max(up - UdpIp * median(&TFigures::upDatagrams), down - UdpIp * median(&TFigures::downDatagrams));
+            (seat == 1 ? worstHostPayload : worstJoinerPayload) = std::max(seat == 1 ? worstHostPayload : worstJoinerPayload, payload);
             worstCpu = std::max(worstCpu, cpu);
             // No tick should wait longer than the input delay plus the worst delay of a message on its
             // slowest path: from a joiner through the host to another joiner, two links at their worst.
@@ -252,6 +258,8 @@ int main(int argc, char** argv) {
     std::printf("\nbandwidth up and down, worst joiner: %.0f B/s, target <= 2000: %s\n", worstJoinerTraffic,
                 verdict(worstJoinerTraffic <= 2000));
     std::printf("bandwidth up and down, host: %.0f B/s, target <= 2000: %s\n", worstHostTraffic, verdict(worstHostTraffic <= 2000));
+    std::printf("  the same without the %.0f bytes of UDP and IPv4 a datagram: worst joiner %.0f B/s, host %.0f B/s\n", UdpIp,
+                worstJoinerPayload, worstHostPayload);
     std::printf("processor use, worst machine: %.2f %% of a core, target <= 3: %s\n", worstCpu, verdict(worstCpu <= 3));
     for (const std::string& w : waits) std::printf("%s\n", w.c_str());
     if (!ok) return 2;

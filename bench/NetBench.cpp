@@ -6,6 +6,7 @@
 //   bench_net [--quick] [--runs N]   runs the machines at 1, 50 and 150 ms of round trip, then through a
 //                           poor link (100 ± 30 ms each way, 5 % of the datagrams lost each way); N passes
 //                           of it all (3, or 1 with --quick), of which it gives the medians
+//   bench_net --only NAME   one of the links: "1 ms", "50 ms", "150 ms" or "poor"
 //   bench_net host SECONDS | join PORT ONE_WAY_MS JITTER_MS LOSS_PERCENT SECONDS    one machine
 #include <QApplication>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -76,9 +78,11 @@ int Machine(int argc, char** argv) {
     std::vector<double> gaps, latencies;
     Clock::time_point lastTick{};
     bool measuring = false;
+    std::function<void()> firstTick;   // the stretches count from the games' first tick
     main.OnTick = [&] {
         const auto now = Clock::now();
         if (measuring && lastTick != Clock::time_point{}) gaps.push_back(Ms(now - lastTick));
+        if (lastTick == Clock::time_point{}) firstTick();
         lastTick = now;
     };
     std::deque<Clock::time_point> typed;
@@ -102,37 +106,42 @@ int Machine(int argc, char** argv) {
     });
     deal.start(100);
 
-    // Two seconds to settle (the delay follows the round trip), then the measured stretch.
+    // Two seconds of play to settle (the delay follows the round trip, copies of inputs begin on a
+    // lossy link), then the measured stretch.
     TNetEndpoint::TTraffic from{};
     double cpuFrom = 0;
     Clock::time_point start{};
-    QTimer::singleShot(2000, [&] {
-        measuring = true;
-        from = ends.Traffic();
-        cpuFrom = ProcessorSeconds() - (link ? link->ProcessorSeconds() : 0);
-        start = Clock::now();
-    });
-    // The figures are read before any machine leaves (a machine gone changes the others' round trips).
     std::string figures;
-    QTimer::singleShot(static_cast<int>(2000 + seconds * 1000), [&] {
-        const double wall = Ms(Clock::now() - start) / 1000;
-        const TNetEndpoint::TTraffic to = ends.Traffic();
-        // The relay standing in for the network runs in this process; its time is not the game's.
-        const double cpu = 100 * (ProcessorSeconds() - (link ? link->ProcessorSeconds() : 0) - cpuFrom) / wall;
-        const TLockstep* lockstep = ends.Lockstep();
-        double longest = 0;
-        for (double g : gaps) longest = std::max(longest, g);
-        char line[256];
-        std::snprintf(line, sizeof line, "seat %d up %.0f down %.0f dgrams %.1f %.1f cpu %.2f delay %d rtt %u latency %.1f longest %.1f ticks %zu",
-                      seat, static_cast<double>(to.sentBytes - from.sentBytes) / wall,
-                      static_cast<double>(to.receivedBytes - from.receivedBytes) / wall,
-                      static_cast<double>(to.sentDatagrams - from.sentDatagrams) / wall,
-                      static_cast<double>(to.receivedDatagrams - from.receivedDatagrams) / wall, cpu, lockstep ? lockstep->Delay() : 0,
-                      lockstep ? lockstep->RoundTripMs() : 0, Median(latencies), longest - 40, gaps.size());
-        figures = line;
-    });
-    // Every machine has read its figures before the first one leaves.
-    QTimer::singleShot(static_cast<int>(3000 + seconds * 1000), [] { QApplication::quit(); });
+    firstTick = [&] {
+        QTimer::singleShot(2000, [&] {
+            measuring = true;
+            from = ends.Traffic();
+            cpuFrom = ProcessorSeconds() - (link ? link->ProcessorSeconds() : 0);
+            start = Clock::now();
+        });
+        // The figures are read before any machine leaves (a machine gone changes the others' round trips).
+        QTimer::singleShot(static_cast<int>(2000 + seconds * 1000), [&] {
+            const double wall = Ms(Clock::now() - start) / 1000;
+            const TNetEndpoint::TTraffic to = ends.Traffic();
+            // The relay standing in for the network runs in this process; its time is not the game's.
+            const double cpu = 100 * (ProcessorSeconds() - (link ? link->ProcessorSeconds() : 0) - cpuFrom) / wall;
+            const TLockstep* lockstep = ends.Lockstep();
+            double longest = 0;
+            for (double g : gaps) longest = std::max(longest, g);
+            char line[256];
+            std::snprintf(line, sizeof line, "seat %d up %.0f down %.0f dgrams %.1f %.1f cpu %.2f delay %d rtt %u latency %.1f longest %.1f ticks %zu",
+                          seat, static_cast<double>(to.sentBytes - from.sentBytes) / wall,
+                          static_cast<double>(to.receivedBytes - from.receivedBytes) / wall,
+                          static_cast<double>(to.sentDatagrams - from.sentDatagrams) / wall,
+                          static_cast<double>(to.receivedDatagrams - from.receivedDatagrams) / wall, cpu, lockstep ? lockstep->Delay() : 0,
+                          lockstep ? lockstep->RoundTripMs() : 0, Median(latencies), longest - 40, gaps.size());
+            figures = line;
+        });
+        // Every machine has read its figures before the first one leaves.
+        QTimer::singleShot(static_cast<int>(3000 + seconds * 1000), [] { QApplication::quit(); });
+    };
+    // A machine whose games never begin gives no figures rather than waiting for ever.
+    QTimer::singleShot(static_cast<int>(30000 + seconds * 1000), [] { QApplication::quit(); });
     Application->Run();
     std::printf("%s\n", figures.c_str());
     std::fflush(stdout);
@@ -163,9 +172,11 @@ int main(int argc, char** argv) {
     if (argc >= 3 && (std::strcmp(argv[1], "host") == 0 || std::strcmp(argv[1], "join") == 0)) return Machine(argc, argv);
     bool quick = false;
     int runs = 3;
+    std::string only;   // one link by its name ("poor")
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) quick = true, runs = 1;
         else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = argv[++i];
     }
     const std::string self = argv[0];
     const std::string seconds = quick ? "3" : "20";
@@ -173,9 +184,11 @@ int main(int argc, char** argv) {
         const char* name;
         int oneWay, jitter, loss;
     };
-    const std::vector<TLink> links = quick ? std::vector<TLink>{{"1 ms", 0, 0, 0}, {"150 ms", 75, 0, 0}}
-                                           : std::vector<TLink>{{"1 ms", 0, 0, 0}, {"50 ms", 25, 0, 0}, {"150 ms", 75, 0, 0},
-                                                                {"poor", 100, 30, 5}};
+    std::vector<TLink> links = quick ? std::vector<TLink>{{"1 ms", 0, 0, 0}, {"150 ms", 75, 0, 0}}
+                                     : std::vector<TLink>{{"1 ms", 0, 0, 0}, {"50 ms", 25, 0, 0}, {"150 ms", 75, 0, 0},
+                                                          {"poor", 100, 30, 5}};
+    if (!only.empty())
+        links.erase(std::remove_if(links.begin(), links.end(), [&only](const TLink& l) { return only != l.name; }), links.end());
     // Every pass of every link, by link and seat.
     std::vector<std::array<std::vector<TFigures>, 5>> passes(links.size());
     bool ok = true;

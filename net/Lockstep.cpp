@@ -60,6 +60,7 @@ void TLockstep::Arrive(int seat, std::uint32_t fromTick, std::uint64_t nowMs) {
     until_[i] = Never;
     lastInput_[i] = fromTick - 1;
     relayed_[i] = fromTick - 1;
+    recent_[i].clear();
     heard_[i] = nowMs;
     rtt_[i] = 0;
     inputs_[i].clear();
@@ -183,12 +184,11 @@ void TLockstep::Receive(int from, const TMessage& message, std::uint64_t nowMs) 
         // A dropped seat's inputs still count before the tick it was dropped at: the host may pass the
         // last of them on after the seat table. A seat without a machine has none (until_ is 0).
         if (m->tick >= until_[i]) return;
-        if (m->tick < from_[i]) return;                       // of ticks before this machine (or that seat) came
+        if (m->tick < from_[i]) return;          // of ticks before this machine (or that seat) came
+        if (m->tick <= lastInput_[i]) return;    // came already as a copy
         if (m->tick != lastInput_[i] + 1) return Violation(from, "inputs out of order at tick " + std::to_string(m->tick));
         if (m->tick > next_ + Net::MaxAhead) return Violation(from, "inputs too far ahead at tick " + std::to_string(m->tick));
-        inputs_[i][m->tick] = m->entries;
-        lastInput_[i] = m->tick;
-        if (Host()) Release();
+        TakeInputs(*m);
     } else if (const auto* m = std::get_if<THash>(&message)) {
         const auto i = static_cast<std::size_t>(m->seat);
         if (Host() ? m->seat != from : (m->seat == seat_)) return Violation(from, "a hash for another seat");
@@ -228,6 +228,30 @@ void TLockstep::Receive(int from, const TMessage& message, std::uint64_t nowMs) 
         }
     } else {
         Violation(from, "a message of the joining (type " + std::to_string(message.index() + 1) + ") in play");
+    }
+}
+
+void TLockstep::ReceiveCopy(int from, const TInputs& m, std::uint64_t nowMs) {
+    if (alone_ || from < 1 || from > Net::Seats || from == seat_ || !Has(from) || (!Host() && from != 1)) return;
+    if (m.seat < 1 || m.seat > Net::Seats) return;
+    const auto i = static_cast<std::size_t>(m.seat);
+    if (Host() ? m.seat != from : (m.seat == seat_)) return Violation(from, "inputs for another seat");
+    heard_[static_cast<std::size_t>(from)] = nowMs;
+    if (m.tick >= until_[i] || m.tick < from_[i] || m.tick != lastInput_[i] + 1 || m.tick > next_ + Net::MaxAhead) return;
+    TakeInputs(m);
+}
+
+void TLockstep::TakeInputs(const TInputs& m) {
+    const auto i = static_cast<std::size_t>(m.seat);
+    inputs_[i][m.tick] = m.entries;
+    lastInput_[i] = m.tick;
+    if (Host()) Release();
+}
+
+void TLockstep::SendCopies(int toSeat, const std::deque<TInputs>& recent) {
+    for (const TInputs& m : recent) {
+        Send(toSeat, 0, m);
+        if (!outbox_.empty()) outbox_.back().copy = true;
     }
 }
 
@@ -273,6 +297,7 @@ std::optional<TLockstepTick> TLockstep::Step(std::uint64_t nowMs) {
     }
     // This seat's batches up to the delay ahead; every tick gets one, an empty one when nothing happened.
     const auto own = static_cast<std::size_t>(seat_);
+    const std::uint32_t sentBefore = nextSend_;
     while (nextSend_ <= next_ + static_cast<std::uint32_t>(delay_)) {
         TInputs batch{static_cast<std::uint8_t>(seat_), nextSend_, {}};
         while (!pending_.empty() && batch.entries.size() < Net::MaxEntriesPerTick) {
@@ -282,8 +307,14 @@ std::optional<TLockstepTick> TLockstep::Step(std::uint64_t nowMs) {
         inputs_[own][nextSend_] = batch.entries;
         lastInput_[own] = nextSend_;
         ++nextSend_;
-        if (!Host()) Send(0, 0, std::move(batch));
+        if (!Host()) {
+            auto& recent = recent_[1];
+            recent.push_back(batch);
+            while (recent.size() > Net::Copies) recent.pop_front();
+            Send(0, 0, std::move(batch));
+        }
     }
+    if (!Host() && nextSend_ != sentBefore) SendCopies(1, recent_[1]);
     if (Host()) Release();
     if (!Waiting().empty()) return std::nullopt;
     TLockstepTick tick{next_, {}};
@@ -323,20 +354,28 @@ void TLockstep::Release() {
     for (int k = 2; k <= Net::Seats; ++k) {
         if (!Has(k)) continue;
         auto& relayed = relayed_[static_cast<std::size_t>(k)];
+        bool sent = false;
         // The host's own seat always plays, so its inputs bound the ticks that can be complete.
         for (std::uint32_t tick = relayed + 1; tick <= lastInput_[1]; ++tick) {
             bool complete = true;
             for (int s = 1; s <= Net::Seats && complete; ++s)
                 complete = s == k || !needs(s, tick) || lastInput_[static_cast<std::size_t>(s)] >= tick;
             if (!complete) break;
+            auto& recent = recent_[static_cast<std::size_t>(k)];
             for (int s = 1; s <= Net::Seats; ++s) {
                 if (s == k || !needs(s, tick)) continue;
                 const auto& held = inputs_[static_cast<std::size_t>(s)];
                 const auto batch = held.find(tick);
-                if (batch != held.end()) Send(k, 0, TInputs{static_cast<std::uint8_t>(s), tick, batch->second});
+                if (batch == held.end()) continue;
+                TInputs inputs{static_cast<std::uint8_t>(s), tick, batch->second};
+                recent.push_back(inputs);
+                Send(k, 0, std::move(inputs));
             }
+            while (!recent.empty() && recent.front().tick + Net::Copies <= tick) recent.pop_front();
             relayed = tick;
+            sent = true;
         }
+        if (sent) SendCopies(k, recent_[static_cast<std::size_t>(k)]);
     }
 }
 

@@ -24,6 +24,7 @@ inline constexpr std::size_t MaxPending = 256;     // local inputs waiting for a
 inline constexpr std::size_t MaxHashes = 16;       // hashes held per seat until compared
 inline constexpr int DroppedLevel = 2;             // a dropped seat's computer level (夜鴉衆)
 inline constexpr std::size_t MaxHistory = 200000;  // host: actions kept for machines that join again
+inline constexpr std::uint32_t Copies = 3;         // ticks of inputs repeated in every datagram on a lossy link
 }  // namespace Net
 
 struct TLockstepTick {
@@ -33,11 +34,14 @@ struct TLockstepTick {
 };
 
 // A message to send: to one seat's machine, or (toSeat 0) to every machine this one speaks with but
-// exceptSeat's. A joiner speaks only with the host.
+// exceptSeat's. A joiner speaks only with the host. A copy repeats inputs already sent, so that a lost
+// datagram's inputs come with the next one instead of after the reliable channel has sent them again;
+// it is sent unreliably, and only on a link that loses datagrams.
 struct TOutgoing {
     int toSeat = 0;
     int exceptSeat = 0;
     TMessage message;
+    bool copy = false;
 };
 
 // The game commands an input stands for, sent by `seat`.
@@ -56,6 +60,9 @@ public:
     // A message from the machine of `fromSeat` (the host, for a joiner). A message that breaks the
     // protocol drops its sender (on the host) and is otherwise ignored.
     void Receive(int fromSeat, const TMessage& message, std::uint64_t nowMs);
+    // A copy of inputs (unreliable: it may come twice, late, out of order or never). Taken when it is
+    // the next tick of its seat, ignored otherwise: the reliable channel brings everything anyway.
+    void ReceiveCopy(int fromSeat, const TInputs& inputs, std::uint64_t nowMs);
     // The connection to a machine was lost (or its messages were malformed): the host drops its seat, a
     // joiner that lost the host goes on alone.
     void Lost(int seat, const std::string& why);
@@ -112,6 +119,8 @@ private:
     void Arrive(int seat, std::uint32_t fromTick, std::uint64_t nowMs);
     void PumpHistory();
     void Release();
+    void TakeInputs(const TInputs& m);
+    void SendCopies(int toSeat, const std::deque<TInputs>& recent);
     bool Has(int seat) const { return mask_ & (1u << (seat - 1)); }
 
     int seat_;
@@ -125,6 +134,7 @@ private:
     std::array<std::uint32_t, 5> lastInput_{};                             // last tick received by seat
     std::array<std::uint32_t, 5> until_{};                                 // a seat's inputs count before this tick
     std::array<std::uint32_t, 5> relayed_{};                               // host: the last tick sent on to a joiner
+    std::array<std::deque<TInputs>, 5> recent_{};                          // the last inputs sent, by seat sent to
     std::array<std::uint64_t, 5> heard_{};                                 // by direct peer
     std::array<std::uint32_t, 5> rtt_{};                                   // smoothed, by direct peer
     std::uint64_t lastPing_ = 0;

@@ -13,7 +13,7 @@
 
 namespace Net {
 inline constexpr char Magic[4] = {'S', 'Z', 'B', 'N'};
-inline constexpr std::uint16_t ProtocolVersion = 1;
+inline constexpr std::uint16_t ProtocolVersion = 2;
 inline constexpr std::uint16_t DefaultPort = 41412;
 // Bounds of what a message may hold; anything beyond is refused.
 inline constexpr std::size_t MaxMessageBytes = 512;

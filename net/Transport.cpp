@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// ENet under the lockstep: one reliable ordered channel; every packet decoded strictly before use.
+// ENet under the lockstep: one reliable ordered channel for every message, and beside it an unreliable
+// one for copies of recent inputs on a lossy link; every packet decoded strictly before use.
 #include "Transport.h"
 
 #include <enet/enet.h>
@@ -17,6 +18,16 @@ bool InitEnet() {
 }
 
 int SeatOf(const ENetPeer* peer) { return static_cast<int>(reinterpret_cast<std::intptr_t>(peer->data)); }
+
+constexpr std::size_t Channels = 2;   // 0: every message, reliable and in order; 1: copies of inputs
+constexpr std::uint8_t CopyChannel = 1;
+
+
+// ENet thins out unreliable packets when the round trip grows; the copies are there for exactly the
+// links where it does.
+void KeepEveryCopy(ENetPeer* peer) {
+    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+}
 }  // namespace
 
 bool ParseAddress(const std::string& text, std::string& host, std::uint16_t& port, std::string& error) {
@@ -68,7 +79,7 @@ std::unique_ptr<TNetEndpoint> TNetEndpoint::Host(const std::string& bindHost, st
     }
     std::unique_ptr<TNetEndpoint> e(new TNetEndpoint());
     // Three joiners, and room to refuse more by name while their connections close.
-    e->enet_ = enet_host_create(&address, 16, 1, 0, 0);
+    e->enet_ = enet_host_create(&address, 16, Channels, 0, 0);
     if (!e->enet_) {
         error = "cannot listen on port " + std::to_string(port) + " (is another room open there?)";
         return nullptr;
@@ -93,12 +104,12 @@ std::unique_ptr<TNetEndpoint> TNetEndpoint::Join(const std::string& host, std::u
     }
     address.port = port;
     std::unique_ptr<TNetEndpoint> e(new TNetEndpoint());
-    e->enet_ = enet_host_create(nullptr, 1, 1, 0, 0);
+    e->enet_ = enet_host_create(nullptr, 1, Channels, 0, 0);
     if (!e->enet_) {
         error = "cannot open a network connection";
         return nullptr;
     }
-    e->server_ = enet_host_connect(e->enet_, &address, 1, 0);
+    e->server_ = enet_host_connect(e->enet_, &address, Channels, 0);
     if (!e->server_) {
         error = "cannot connect to " + host + ":" + std::to_string(port);
         return nullptr;
@@ -114,6 +125,38 @@ std::uint16_t TNetEndpoint::Port() const {
     ENetAddress address{};
     if (enet_socket_get_address(enet_->socket, &address) != 0) return 0;
     return address.port;
+}
+
+void TNetEndpoint::WatchLoss() {
+    // ENet's own loss figure follows 10 s intervals, too slow to act on; every second the reliable
+    // packets it had to send again are counted against those it sent. A fast link sees one sent
+    // again now and then (an acknowledgement a little late), far below a lossy link's share. A link
+    // found lossy stays so for a while: loss comes and goes in bursts.
+    constexpr std::uint32_t EveryMs = 1000, HoldMs = 30000, LossyCount = 3;
+    constexpr double LossyShare = 0.05;
+    const std::uint32_t now = enet_->serviceTime;
+    for (std::size_t i = 0; i < enet_->peerCount && i < loss_.size(); ++i) {
+        const ENetPeer* peer = &enet_->peers[i];
+        TLossWatch& w = loss_[i];
+        if (peer->state != ENET_PEER_STATE_CONNECTED) {
+            w = {};
+            continue;
+        }
+        if (w.since == 0) w.since = now;
+        if (now - w.since < EveryMs) continue;
+        // ENet starts its counts again every interval.
+        const std::uint32_t sent = peer->packetsSent >= w.sent ? peer->packetsSent - w.sent : peer->packetsSent;
+        const std::uint32_t lost = peer->packetsLost >= w.lost ? peer->packetsLost - w.lost : peer->packetsLost;
+        if (lost >= LossyCount && static_cast<double>(lost) > LossyShare * sent) w.lossyUntil = now + HoldMs;
+        w.sent = peer->packetsSent;
+        w.lost = peer->packetsLost;
+        w.since = now;
+    }
+}
+
+bool TNetEndpoint::Lossy(const ENetPeer* peer) const {
+    const auto i = static_cast<std::size_t>(peer - enet_->peers);
+    return i < loss_.size() && static_cast<std::int32_t>(loss_[i].lossyUntil - enet_->serviceTime) > 0;
 }
 
 TNetEndpoint::TTraffic TNetEndpoint::Traffic() const {
@@ -137,10 +180,11 @@ std::vector<std::string> TNetEndpoint::TakeNotes() {
     return taken;
 }
 
-void TNetEndpoint::Send(ENetPeer* peer, const TMessage& message) {
+void TNetEndpoint::Send(ENetPeer* peer, const TMessage& message, bool copy) {
+    if (copy && (!Lossy(peer) || peer->channelCount <= CopyChannel)) return;
     const std::vector<std::uint8_t> bytes = EncodeMessage(message);
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (enet_peer_send(peer, 0, packet) != 0) enet_packet_destroy(packet);
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), copy ? ENET_PACKET_FLAG_UNSEQUENCED : ENET_PACKET_FLAG_RELIABLE);
+    if (enet_peer_send(peer, copy ? CopyChannel : 0, packet) != 0) enet_packet_destroy(packet);
 }
 
 ENetPeer* TNetEndpoint::PeerOf(int seat) const {
@@ -164,12 +208,12 @@ void TNetEndpoint::Flush() {
     if (!lockstep_) return;
     for (const TOutgoing& out : lockstep_->TakeOutbox()) {
         if (!host_) {
-            if (server_) Send(server_, out.message);
+            if (server_) Send(server_, out.message, out.copy);
             continue;
         }
         for (int s = 2; s <= Net::Seats; ++s) {
             if ((out.toSeat != 0 && s != out.toSeat) || s == out.exceptSeat) continue;
-            if (ENetPeer* peer = PeerOf(s)) Send(peer, out.message);
+            if (ENetPeer* peer = PeerOf(s)) Send(peer, out.message, out.copy);
         }
     }
     // A machine the lockstep dropped has been told by the seat table; its connection ends.
@@ -222,12 +266,20 @@ void TNetEndpoint::HostHello(ENetPeer* peer, const THello& hello, std::uint64_t 
     notes_.push_back("seat " + std::to_string(seat) + " joined");
 }
 
-void TNetEndpoint::Received(ENetPeer* peer, const std::uint8_t* data, std::size_t size, std::uint64_t nowMs) {
+void TNetEndpoint::Received(ENetPeer* peer, std::uint8_t channel, const std::uint8_t* data, std::size_t size, std::uint64_t nowMs) {
     const TDecoded read = DecodeMessage(data, size);
     const int from = host_ ? SeatOf(peer) : 1;
-    if (!read.ok) {
+    if (read.ok && channel == CopyChannel) {
+        // Copies count only in play, from a machine let in; anything but inputs there is malformed.
+        if (const auto* inputs = std::get_if<TInputs>(&read.message)) {
+            if (lockstep_ && from != 0 && (host_ || seat_ != 0)) lockstep_->ReceiveCopy(from, *inputs, nowMs);
+            return;
+        }
+    }
+    if (!read.ok || channel == CopyChannel) {
         // A malformed message drops its sender; nothing of it is used.
-        notes_.push_back((host_ ? "seat " + std::to_string(from) : std::string("the host")) + " sent " + read.error);
+        const std::string what = read.ok ? "a message other than inputs among the copies" : read.error;
+        notes_.push_back((host_ ? "seat " + std::to_string(from) : std::string("the host")) + " sent " + what);
         if (lockstep_) lockstep_->Lost(from, "a malformed message");
         if (host_ && !lockstep_ && from != 0) mask_ = static_cast<std::uint8_t>(mask_ & ~(1u << (from - 1)));
         if (!host_ && seat_ == 0) failure_ = "the host sent a malformed message";
@@ -291,6 +343,7 @@ void TNetEndpoint::Poll(std::uint32_t waitMs, std::uint64_t nowMs) {
         waitMs = 0;
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT:
+                KeepEveryCopy(event.peer);
                 if (!host_) {
                     Send(server_, THello{Net::ProtocolVersion, roomCode_, version_});
                 } else {
@@ -300,7 +353,7 @@ void TNetEndpoint::Poll(std::uint32_t waitMs, std::uint64_t nowMs) {
                 }
                 break;
             case ENET_EVENT_TYPE_RECEIVE:
-                Received(event.peer, event.packet->data, event.packet->dataLength, nowMs);
+                Received(event.peer, event.channelID, event.packet->data, event.packet->dataLength, nowMs);
                 enet_packet_destroy(event.packet);
                 break;
             case ENET_EVENT_TYPE_DISCONNECT: {
@@ -321,6 +374,7 @@ void TNetEndpoint::Poll(std::uint32_t waitMs, std::uint64_t nowMs) {
         }
     }
     if (host_ && lockstep_) mask_ = lockstep_->Mask();
+    WatchLoss();
     // A machine whose datagrams arrive is not silent, even while its messages wait for one that was
     // lost to be sent again (a reliable channel delivers in order).
     if (lockstep_)

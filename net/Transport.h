@@ -2,6 +2,7 @@
 // Network play over ENet (reliable, ordered packets over UDP): a room hosted on a port, or joined at
 // HOST[:PORT]; the joining handshake, then the lockstep's messages carried both ways.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -62,10 +63,13 @@ public:
 
 private:
     TNetEndpoint() = default;
-    void Send(_ENetPeer* peer, const TMessage& message);
-    void Received(_ENetPeer* peer, const std::uint8_t* data, std::size_t size, std::uint64_t nowMs);
+    void Send(_ENetPeer* peer, const TMessage& message, bool copy = false);
+    void Received(_ENetPeer* peer, std::uint8_t channel, const std::uint8_t* data, std::size_t size, std::uint64_t nowMs);
     void HostHello(_ENetPeer* peer, const THello& hello, std::uint64_t nowMs);
     _ENetPeer* PeerOf(int seat) const;
+    // Whether datagrams to a peer have lately been lost: then the copies of inputs go along.
+    void WatchLoss();
+    bool Lossy(const _ENetPeer* peer) const;
 
     _ENetHost* enet_ = nullptr;
     _ENetPeer* server_ = nullptr;   // a joiner's connection to the host
@@ -82,4 +86,8 @@ private:
     // Inputs and hashes that reach a returning machine before its first tick: a few ticks' worth.
     static constexpr std::size_t MaxEarly = 256;
     std::vector<TMessage> early_;
+    struct TLossWatch {
+        std::uint32_t since = 0, sent = 0, lost = 0, lossyUntil = 0;
+    };
+    std::array<TLossWatch, 16> loss_{};   // by peer, as many as a room has
 };

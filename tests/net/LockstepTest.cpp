@@ -163,7 +163,7 @@ TEST(Lockstep, TheHostSendsEachJoinerATicksInputsTogetherWhenTheOthersAreIn) {
     auto sent = [&host] {
         std::map<int, std::vector<int>> to;
         for (const TOutgoing& out : host.TakeOutbox())
-            if (const auto* inputs = std::get_if<TInputs>(&out.message); inputs && inputs->tick == 1) {
+            if (const auto* inputs = std::get_if<TInputs>(&out.message); inputs && inputs->tick == 1 && !out.copy) {
                 EXPECT_NE(out.toSeat, 0) << "inputs go to one joiner at a time";
                 to[out.toSeat].push_back(inputs->seat);
             }
@@ -179,6 +179,45 @@ TEST(Lockstep, TheHostSendsEachJoinerATicksInputsTogetherWhenTheOthersAreIn) {
     EXPECT_EQ(sent(), (std::map<int, std::vector<int>>{{2, {1, 3, 4}}, {3, {1, 2, 4}}}));
     EXPECT_TRUE(host.Step(40));
     EXPECT_TRUE(sent().empty()) << "nothing twice";
+}
+
+// On a lossy link every datagram repeats the inputs of the last ticks unreliably: a lost datagram's
+// inputs come with the next one. A copy counts when it is its seat's next tick; the reliable message
+// that follows it is then passed over, and nothing breaks the order.
+TEST(Lockstep, CopiesOfInputsStandInForALostDatagramAndCountOnce) {
+    TLockstep host(1, 0b0011, 0), joiner(2, 0b0011, 0);
+    ASSERT_FALSE(host.Step(0));
+    ASSERT_FALSE(joiner.Step(0));   // the joiner's batches of ticks 1 and 2
+    std::vector<TInputs> copies, reliable;
+    for (const TOutgoing& out : joiner.TakeOutbox())
+        if (const auto* inputs = std::get_if<TInputs>(&out.message)) (out.copy ? copies : reliable).push_back(*inputs);
+    ASSERT_EQ(reliable.size(), 2u);
+    EXPECT_EQ(copies, reliable) << "the copies repeat the batches just sent";
+
+    // The reliable datagram is lost; the copies come, one of them ahead of its turn and one twice.
+    host.ReceiveCopy(2, copies[1], 10);
+    EXPECT_EQ(host.LastInput(2), 0u) << "tick 2 before tick 1 waits for its turn";
+    host.ReceiveCopy(2, copies[0], 11);
+    host.ReceiveCopy(2, copies[0], 12);
+    host.ReceiveCopy(2, copies[1], 13);
+    EXPECT_EQ(host.LastInput(2), 2u);
+    // The reliable channel delivers them later all the same.
+    for (const TInputs& m : reliable) host.Receive(2, m, 30);
+    EXPECT_EQ(host.Mask(), 0b0011) << "no breach of the order";
+    EXPECT_TRUE(host.TakeNotes().empty());
+    ASSERT_TRUE(host.Step(40));
+    ASSERT_TRUE(host.Step(80));
+    EXPECT_FALSE(host.Step(120)) << "tick 3 waits for the joiner: each batch counted once";
+
+    // The host's copies to the joiner: the last two ticks it sent on (its own batches, up to tick 4).
+    std::vector<std::uint32_t> copied;
+    for (const TOutgoing& out : host.TakeOutbox())
+        if (const auto* inputs = std::get_if<TInputs>(&out.message); inputs && out.copy) {
+            EXPECT_EQ(out.toSeat, 2);
+            copied.push_back(inputs->tick);
+        }
+    ASSERT_FALSE(copied.empty());
+    EXPECT_EQ(std::vector<std::uint32_t>(copied.end() - 2, copied.end()), (std::vector<std::uint32_t>{3, 4}));
 }
 
 // A joiner that leaves is dropped at once, while its last inputs may still wait at the host for a

@@ -57,10 +57,10 @@ TEST(NetProtocol, AFullBatchFitsInOneMessage) {
 
 TEST(NetProtocol, AHelloOfAnotherProtocolIsReadForItsNumberAlone) {
     // The host refuses it by name; the rest is laid out in a way this program does not know.
-    std::vector<std::uint8_t> bytes = {1, 'S', 'Z', 'B', 'N', 2, 0, 0xff, 0xff, 0xff};
+    std::vector<std::uint8_t> bytes = {1, 'S', 'Z', 'B', 'N', 9, 0, 0xff, 0xff, 0xff};
     const TDecoded read = DecodeMessage(bytes.data(), bytes.size());
     ASSERT_TRUE(read.ok) << read.error;
-    EXPECT_EQ(std::get<THello>(read.message).protocol, 2);
+    EXPECT_EQ(std::get<THello>(read.message).protocol, 9);
 }
 
 TEST(NetProtocol, EveryRefusalHasASentence) {

@@ -249,10 +249,8 @@ void TLockstep::TakeInputs(const TInputs& m) {
 }
 
 void TLockstep::SendCopies(int toSeat, const std::deque<TInputs>& recent) {
-    for (const TInputs& m : recent) {
-        Send(toSeat, 0, m);
-        if (!outbox_.empty()) outbox_.back().copy = true;
-    }
+    if (alone_) return;
+    for (const TInputs& m : recent) outbox_.push_back({toSeat, 0, m, true});
 }
 
 void TLockstep::AdaptDelay(std::uint64_t nowMs) {

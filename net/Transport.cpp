@@ -22,7 +22,6 @@ int SeatOf(const ENetPeer* peer) { return static_cast<int>(reinterpret_cast<std:
 constexpr std::size_t Channels = 2;   // 0: every message, reliable and in order; 1: copies of inputs
 constexpr std::uint8_t CopyChannel = 1;
 
-
 // ENet thins out unreliable packets when the round trip grows; the copies are there for exactly the
 // links where it does.
 void KeepEveryCopy(ENetPeer* peer) {

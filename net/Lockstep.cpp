@@ -44,6 +44,7 @@ TLockstep::TLockstep(int seat, std::uint8_t mask, std::uint64_t nowMs, std::uint
     // A machine that joined again plays its seat as a person from its first tick, as the others do.
     if (first_ > 1) changes_[first_].push_back({false, TGameCommand::SeatChange(seat, 0), 0});
     lastPing_ = nowMs;
+    now_ = nowMs;
 }
 
 int TLockstep::Rejoinable() const {
@@ -64,6 +65,7 @@ void TLockstep::Arrive(int seat, std::uint32_t fromTick, std::uint64_t nowMs) {
     heard_[i] = nowMs;
     rtt_[i] = 0;
     inputs_[i].clear();
+    ahead_[i].clear();
     hashes_[i].clear();
     changes_[fromTick].push_back({false, TGameCommand::SeatChange(seat, 0), 0});
     notes_.push_back("seat " + std::to_string(seat) + " joined again; it plays from tick " + std::to_string(fromTick));
@@ -117,6 +119,9 @@ void TLockstep::Send(int toSeat, int exceptSeat, TMessage message) {
 }
 
 std::vector<TOutgoing> TLockstep::TakeOutbox() {
+    // What goes out now is one datagram to each machine: the copies due ride in it once.
+    for (int s = 1; s <= Net::Seats; ++s)
+        if (copyDue_[static_cast<std::size_t>(s)]) AppendCopies(s);
     std::vector<TOutgoing> taken;
     taken.swap(outbox_);
     return taken;
@@ -154,6 +159,7 @@ void TLockstep::Drop(int seat, std::uint32_t fromTick, const std::string& note) 
     changes_[fromTick].push_back({false, TGameCommand::SeatChange(seat, Net::DroppedLevel), 0});
     if (Host()) dropped_ = static_cast<std::uint8_t>(dropped_ | Bit(seat));
     inputs_[i].erase(inputs_[i].lower_bound(fromTick), inputs_[i].end());
+    ahead_[i].clear();
     hashes_[i].clear();
     if (!note.empty()) notes_.push_back("seat " + std::to_string(seat) + ": " + note);
 }
@@ -178,6 +184,7 @@ void TLockstep::Lost(int seat, const std::string& why) {
 void TLockstep::Receive(int from, const TMessage& message, std::uint64_t nowMs) {
     if (alone_ || from < 1 || from > Net::Seats || from == seat_ || !Has(from) || (!Host() && from != 1)) return;
     heard_[static_cast<std::size_t>(from)] = nowMs;
+    now_ = nowMs;
     if (const auto* m = std::get_if<TInputs>(&message)) {
         const auto i = static_cast<std::size_t>(m->seat);
         if (Host() ? m->seat != from : (m->seat == seat_)) return Violation(from, "inputs for another seat");
@@ -237,7 +244,14 @@ void TLockstep::ReceiveCopy(int from, const TInputs& m, std::uint64_t nowMs) {
     const auto i = static_cast<std::size_t>(m.seat);
     if (Host() ? m.seat != from : (m.seat == seat_)) return Violation(from, "inputs for another seat");
     heard_[static_cast<std::size_t>(from)] = nowMs;
-    if (m.tick >= until_[i] || m.tick < from_[i] || m.tick != lastInput_[i] + 1 || m.tick > next_ + Net::MaxAhead) return;
+    now_ = nowMs;
+    if (m.tick >= until_[i] || m.tick < from_[i] || m.tick <= lastInput_[i] || m.tick > next_ + Net::MaxAhead) return;
+    // A copy ahead of its turn (the one before it lost, or overtaken) waits for it; the link may
+    // never bring it again.
+    if (m.tick != lastInput_[i] + 1) {
+        ahead_[i][m.tick] = m.entries;
+        return;
+    }
     TakeInputs(m);
 }
 
@@ -245,12 +259,36 @@ void TLockstep::TakeInputs(const TInputs& m) {
     const auto i = static_cast<std::size_t>(m.seat);
     inputs_[i][m.tick] = m.entries;
     lastInput_[i] = m.tick;
+    // Copies held for the ticks that follow now come in turn.
+    auto& ahead = ahead_[i];
+    ahead.erase(ahead.begin(), ahead.upper_bound(lastInput_[i]));
+    for (auto next = ahead.begin(); next != ahead.end() && next->first == lastInput_[i] + 1 && next->first < until_[i];
+         next = ahead.erase(next)) {
+        inputs_[i][next->first] = std::move(next->second);
+        lastInput_[i] = next->first;
+    }
     if (Host()) Release();
 }
 
-void TLockstep::SendCopies(int toSeat, const std::deque<TInputs>& recent) {
-    if (alone_) return;
-    for (const TInputs& m : recent) outbox_.push_back({toSeat, 0, m, true});
+void TLockstep::KeepCopy(int toSeat, const TInputs& inputs) {
+    auto& recent = recent_[static_cast<std::size_t>(toSeat)];
+    recent.push_back({inputs});
+    while (recent.size() > Net::MaxCopies) recent.pop_front();
+    copyDue_[static_cast<std::size_t>(toSeat)] = true;
+}
+
+void TLockstep::AppendCopies(int toSeat) {
+    // Each input rides along with the next few datagrams, however many ticks go out in one: a burst
+    // after a wait gets as many chances as a steady tick.
+    auto& recent = recent_[static_cast<std::size_t>(toSeat)];
+    copiedAt_[static_cast<std::size_t>(toSeat)] = now_;
+    copyDue_[static_cast<std::size_t>(toSeat)] = false;
+    if (alone_) return recent.clear();
+    for (TCopy& c : recent) {
+        outbox_.push_back({toSeat, 0, c.inputs, true});
+        --c.left;
+    }
+    while (!recent.empty() && recent.front().left == 0) recent.pop_front();
 }
 
 void TLockstep::AdaptDelay(std::uint64_t nowMs) {
@@ -274,6 +312,7 @@ void TLockstep::AdaptDelay(std::uint64_t nowMs) {
 }
 
 std::optional<TLockstepTick> TLockstep::Step(std::uint64_t nowMs) {
+    now_ = nowMs;
     if (!alone_) {
         for (int s = 1; s <= Net::Seats; ++s) {
             if (s == seat_ || !Has(s) || (!Host() && s != 1)) continue;
@@ -295,7 +334,6 @@ std::optional<TLockstepTick> TLockstep::Step(std::uint64_t nowMs) {
     }
     // This seat's batches up to the delay ahead; every tick gets one, an empty one when nothing happened.
     const auto own = static_cast<std::size_t>(seat_);
-    const std::uint32_t sentBefore = nextSend_;
     while (nextSend_ <= next_ + static_cast<std::uint32_t>(delay_)) {
         TInputs batch{static_cast<std::uint8_t>(seat_), nextSend_, {}};
         while (!pending_.empty() && batch.entries.size() < Net::MaxEntriesPerTick) {
@@ -306,14 +344,17 @@ std::optional<TLockstepTick> TLockstep::Step(std::uint64_t nowMs) {
         lastInput_[own] = nextSend_;
         ++nextSend_;
         if (!Host()) {
-            auto& recent = recent_[1];
-            recent.push_back(batch);
-            while (recent.size() > Net::Copies) recent.pop_front();
+            KeepCopy(1, batch);
             Send(0, 0, std::move(batch));
         }
     }
-    if (!Host() && nextSend_ != sentBefore) SendCopies(1, recent_[1]);
     if (Host()) Release();
+    // A machine that sends nothing new (it waits for a tick's inputs itself) still repeats what it
+    // sent last, once a tick, until each input has had its sends.
+    for (int s = 1; s <= Net::Seats; ++s) {
+        const auto i = static_cast<std::size_t>(s);
+        if (!recent_[i].empty() && nowMs - copiedAt_[i] >= Net::TickMs) copyDue_[i] = true;
+    }
     if (!Waiting().empty()) return std::nullopt;
     TLockstepTick tick{next_, {}};
     if (const auto changes = changes_.find(next_); changes != changes_.end()) {
@@ -352,28 +393,23 @@ void TLockstep::Release() {
     for (int k = 2; k <= Net::Seats; ++k) {
         if (!Has(k)) continue;
         auto& relayed = relayed_[static_cast<std::size_t>(k)];
-        bool sent = false;
         // The host's own seat always plays, so its inputs bound the ticks that can be complete.
         for (std::uint32_t tick = relayed + 1; tick <= lastInput_[1]; ++tick) {
             bool complete = true;
             for (int s = 1; s <= Net::Seats && complete; ++s)
                 complete = s == k || !needs(s, tick) || lastInput_[static_cast<std::size_t>(s)] >= tick;
             if (!complete) break;
-            auto& recent = recent_[static_cast<std::size_t>(k)];
             for (int s = 1; s <= Net::Seats; ++s) {
                 if (s == k || !needs(s, tick)) continue;
                 const auto& held = inputs_[static_cast<std::size_t>(s)];
                 const auto batch = held.find(tick);
                 if (batch == held.end()) continue;
                 TInputs inputs{static_cast<std::uint8_t>(s), tick, batch->second};
-                recent.push_back(inputs);
+                KeepCopy(k, inputs);
                 Send(k, 0, std::move(inputs));
             }
-            while (!recent.empty() && recent.front().tick + Net::Copies <= tick) recent.pop_front();
             relayed = tick;
-            sent = true;
         }
-        if (sent) SendCopies(k, recent_[static_cast<std::size_t>(k)]);
     }
 }
 

@@ -24,7 +24,8 @@ inline constexpr std::size_t MaxPending = 256;     // local inputs waiting for a
 inline constexpr std::size_t MaxHashes = 16;       // hashes held per seat until compared
 inline constexpr int DroppedLevel = 2;             // a dropped seat's computer level (夜鴉衆)
 inline constexpr std::size_t MaxHistory = 200000;  // host: actions kept for machines that join again
-inline constexpr std::uint32_t Copies = 3;         // ticks of inputs repeated in every datagram on a lossy link
+inline constexpr std::uint32_t Copies = 3;         // datagrams that repeat each input on a lossy link
+inline constexpr std::size_t MaxCopies = 32;       // inputs waiting to be repeated, per machine sent to
 }  // namespace Net
 
 struct TLockstepTick {
@@ -108,7 +109,9 @@ public:
     // The last tick whose inputs of `seat` are in.
     std::uint32_t LastInput(int seat) const { return lastInput_[static_cast<std::size_t>(seat)]; }
     // Inputs held for a seat (for the bound).
-    std::size_t Held(int seat) const { return inputs_[static_cast<std::size_t>(seat)].size(); }
+    std::size_t Held(int seat) const {
+        return inputs_[static_cast<std::size_t>(seat)].size() + ahead_[static_cast<std::size_t>(seat)].size();
+    }
 
 private:
     void Send(int toSeat, int exceptSeat, TMessage message);
@@ -120,7 +123,8 @@ private:
     void PumpHistory();
     void Release();
     void TakeInputs(const TInputs& m);
-    void SendCopies(int toSeat, const std::deque<TInputs>& recent);
+    void KeepCopy(int toSeat, const TInputs& inputs);
+    void AppendCopies(int toSeat);
     bool Has(int seat) const { return mask_ & (1u << (seat - 1)); }
 
     int seat_;
@@ -132,9 +136,17 @@ private:
     std::deque<TEntry> pending_;
     std::array<std::map<std::uint32_t, std::vector<TEntry>>, 5> inputs_{};   // by seat, by tick
     std::array<std::uint32_t, 5> lastInput_{};                             // last tick received by seat
+    std::array<std::map<std::uint32_t, std::vector<TEntry>>, 5> ahead_{};   // copies come before their turn
     std::array<std::uint32_t, 5> until_{};                                 // a seat's inputs count before this tick
     std::array<std::uint32_t, 5> relayed_{};                               // host: the last tick sent on to a joiner
-    std::array<std::deque<TInputs>, 5> recent_{};                          // the last inputs sent, by seat sent to
+    struct TCopy {
+        TInputs inputs;
+        std::uint32_t left = Net::Copies;   // datagrams still to repeat it in
+    };
+    std::array<std::deque<TCopy>, 5> recent_{};                            // inputs to repeat, by seat sent to
+    std::array<std::uint64_t, 5> copiedAt_{};                              // when copies last went, by seat
+    std::array<bool, 5> copyDue_{};                                        // copies go with the next outbox
+    std::uint64_t now_ = 0;                                                // the clock at the last call
     std::array<std::uint64_t, 5> heard_{};                                 // by direct peer
     std::array<std::uint32_t, 5> rtt_{};                                   // smoothed, by direct peer
     std::uint64_t lastPing_ = 0;

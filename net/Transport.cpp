@@ -130,8 +130,11 @@ void TNetEndpoint::WatchLoss() {
     // ENet's own loss figure follows 10 s intervals, too slow to act on; every second the reliable
     // packets it had to send again are counted against those it sent. A fast link sees one sent
     // again now and then (an acknowledgement a little late), far below a lossy link's share. A link
-    // found lossy stays so for a while: loss comes and goes in bursts.
-    constexpr std::uint32_t EveryMs = 1000, HoldMs = 30000, LossyCount = 3;
+    // found lossy stays so for a while: loss comes and goes in bursts. Until three busy seconds in a
+    // row have passed without a packet sent again, a link counts as lossy: the first seconds of play
+    // would otherwise wait on the reliable channel's resends while the loss is still being counted
+    // (and the first resends come late, before ENet has measured the round trip).
+    constexpr std::uint32_t EveryMs = 1000, HoldMs = 30000, LossyCount = 2, BusySecond = 20, CleanSeconds = 3;
     constexpr double LossyShare = 0.05;
     const std::uint32_t now = enet_->serviceTime;
     for (std::size_t i = 0; i < enet_->peerCount && i < loss_.size(); ++i) {
@@ -144,10 +147,15 @@ void TNetEndpoint::WatchLoss() {
         if (w.since == 0) w.since = now;
         if (now - w.since < EveryMs) continue;
         // ENet starts its counts again every interval.
-        const std::uint32_t sent = peer->packetsSent >= w.sent ? peer->packetsSent - w.sent : peer->packetsSent;
+        // ENet counts the copies among the packets it sent; the share is of reliable ones.
+        const std::uint32_t all = peer->packetsSent >= w.sent ? peer->packetsSent - w.sent : peer->packetsSent;
+        const std::uint32_t sent = all > w.copies ? all - w.copies : 0;
         const std::uint32_t lost = peer->packetsLost >= w.lost ? peer->packetsLost - w.lost : peer->packetsLost;
         if (lost >= LossyCount && static_cast<double>(lost) > LossyShare * sent) w.lossyUntil = now + HoldMs;
+        if (lost != 0) w.clean = 0;
+        else if (sent >= BusySecond && ++w.clean >= CleanSeconds) w.proven = true;
         w.sent = peer->packetsSent;
+        w.copies = 0;
         w.lost = peer->packetsLost;
         w.since = now;
     }
@@ -155,7 +163,7 @@ void TNetEndpoint::WatchLoss() {
 
 bool TNetEndpoint::Lossy(const ENetPeer* peer) const {
     const auto i = static_cast<std::size_t>(peer - enet_->peers);
-    return i < loss_.size() && static_cast<std::int32_t>(loss_[i].lossyUntil - enet_->serviceTime) > 0;
+    return i < loss_.size() && (!loss_[i].proven || static_cast<std::int32_t>(loss_[i].lossyUntil - enet_->serviceTime) > 0);
 }
 
 TNetEndpoint::TTraffic TNetEndpoint::Traffic() const {
@@ -166,6 +174,7 @@ TNetEndpoint::TTraffic TNetEndpoint::Traffic() const {
     t.receivedDatagrams = enet_->totalReceivedPackets;
     t.sentBytes = enet_->totalSentData + UdpIp * t.sentDatagrams;
     t.receivedBytes = enet_->totalReceivedData + UdpIp * t.receivedDatagrams;
+    t.sentCopies = sentCopies_;
     return t;
 }
 
@@ -184,6 +193,7 @@ void TNetEndpoint::Send(ENetPeer* peer, const TMessage& message, bool copy) {
     const std::vector<std::uint8_t> bytes = EncodeMessage(message);
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), copy ? ENET_PACKET_FLAG_UNSEQUENCED : ENET_PACKET_FLAG_RELIABLE);
     if (enet_peer_send(peer, copy ? CopyChannel : 0, packet) != 0) enet_packet_destroy(packet);
+    else if (copy) ++loss_[static_cast<std::size_t>(peer - enet_->peers)].copies, ++sentCopies_;
 }
 
 ENetPeer* TNetEndpoint::PeerOf(int seat) const {

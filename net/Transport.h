@@ -41,6 +41,7 @@ public:
     // included).
     struct TTraffic {
         std::uint64_t sentBytes = 0, receivedBytes = 0, sentDatagrams = 0, receivedDatagrams = 0;
+        std::uint64_t sentCopies = 0;   // copies of inputs among what was sent
     };
     TTraffic Traffic() const;
     // The UDP socket, to wake a loop when a packet comes.
@@ -88,6 +89,10 @@ private:
     std::vector<TMessage> early_;
     struct TLossWatch {
         std::uint32_t since = 0, sent = 0, lost = 0, lossyUntil = 0;
+        std::uint32_t copies = 0;  // copies sent in this second
+        std::uint32_t clean = 0;   // busy seconds in a row without loss
+        bool proven = false;       // enough of them to count as a clean link
     };
     std::array<TLossWatch, 16> loss_{};   // by peer, as many as a room has
+    std::uint64_t sentCopies_ = 0;
 };

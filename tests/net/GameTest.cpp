@@ -71,8 +71,18 @@ protected:
         return newest;
     }
 
+    // "longest wait MS delay TICKS": through a link whose worst one-way delay is given, no tick may
+    // wait longer than the input delay plus the worst path of an input, joiner to host to joiner.
+    static void ExpectWaitWithinBound(const std::string& line, int worstOneWayMs) {
+        unsigned long long waited = 0;
+        int delay = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "longest wait %llu delay %d", &waited, &delay), 2) << line;
+        if (worstOneWayMs == 0) return;   // on the bare loopback the waits are the machine's scheduling
+        EXPECT_LE(waited, 40ull * static_cast<unsigned>(delay) + 2ull * static_cast<unsigned>(worstOneWayMs)) << line;
+    }
+
     // A host and `joiners` joiners play `games` games; every machine must end alike.
-    void PlayAndCompare(int joiners, int games, const std::string& link) {
+    void PlayAndCompare(int joiners, int games, const std::string& link, int worstOneWayMs) {
         const std::string count = std::to_string(games);
         TPeer host = Start("host", "host 2468 " + std::to_string(joiners) + " " + count + " 11 RECDIR");
         const std::string port = host.Line();
@@ -95,9 +105,12 @@ protected:
         const std::string line = Verify(Newest(host.folder));
         EXPECT_EQ(line.rfind("ok ", 0), 0u) << line;
         std::printf("host: %s\n", hostWait.c_str());
+        ExpectWaitWithinBound(hostWait, worstOneWayMs);
         for (TPeer& peer : others) {
             EXPECT_EQ(peer.Line(), want);
-            std::printf("joiner: %s\n", peer.Line().c_str());
+            const std::string wait = peer.Line();
+            std::printf("joiner: %s\n", wait.c_str());
+            ExpectWaitWithinBound(wait, worstOneWayMs);
             EXPECT_EQ(peer.Close(), 0);
             EXPECT_EQ(Verify(Newest(peer.folder)), line) << "the recordings of the last game differ";
         }
@@ -111,19 +124,20 @@ struct TCase {
     int joiners;
     int games;
     const char* link;   // empty: the plain loopback
+    int worstOneWayMs;  // the link's delay at its longest
 };
 
 class NetGames : public NetGamesBase, public ::testing::WithParamInterface<TCase> {};
 
 TEST_P(NetGames, EndInTheSameStateWithTheSameRecordingsOnEveryMachine) {
-    PlayAndCompare(GetParam().joiners, GetParam().games, GetParam().link);
+    PlayAndCompare(GetParam().joiners, GetParam().games, GetParam().link, GetParam().worstOneWayMs);
 }
 
 // A link that delays each datagram by 100 ± 30 ms each way (so that some overtake others) and loses 5 %.
 INSTANTIATE_TEST_SUITE_P(Machines, NetGames,
-                         ::testing::Values(TCase{"TwoMachines", 1, 20, ""}, TCase{"ThreeMachines", 2, 20, ""},
-                                           TCase{"FourMachines200Games", 3, 200, ""},
-                                           TCase{"FourMachinesOnAPoorLink", 3, 3, " '100 30 5'"}),
+                         ::testing::Values(TCase{"TwoMachines", 1, 20, "", 0}, TCase{"ThreeMachines", 2, 20, "", 0},
+                                           TCase{"FourMachines200Games", 3, 200, "", 0},
+                                           TCase{"FourMachinesOnAPoorLink", 3, 3, " '100 30 5'", 130}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class NetGamesFault : public NetGamesBase {};

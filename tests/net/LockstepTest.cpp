@@ -181,9 +181,9 @@ TEST(Lockstep, TheHostSendsEachJoinerATicksInputsTogetherWhenTheOthersAreIn) {
     EXPECT_TRUE(sent().empty()) << "nothing twice";
 }
 
-// On a lossy link every datagram repeats the inputs of the last ticks unreliably: a lost datagram's
-// inputs come with the next one. A copy counts when it is its seat's next tick; the reliable message
-// that follows it is then passed over, and nothing breaks the order.
+// On a lossy link the next datagrams repeat each input unreliably: a lost datagram's inputs come with
+// the next one. A copy counts in its seat's turn, held until then if it comes early; the reliable
+// message that follows it is then passed over, and nothing breaks the order.
 TEST(Lockstep, CopiesOfInputsStandInForALostDatagramAndCountOnce) {
     TLockstep host(1, 0b0011, 0), joiner(2, 0b0011, 0);
     ASSERT_FALSE(host.Step(0));
@@ -198,6 +198,7 @@ TEST(Lockstep, CopiesOfInputsStandInForALostDatagramAndCountOnce) {
     host.ReceiveCopy(2, copies[1], 10);
     EXPECT_EQ(host.LastInput(2), 0u) << "tick 2 before tick 1 waits for its turn";
     host.ReceiveCopy(2, copies[0], 11);
+    EXPECT_EQ(host.LastInput(2), 2u) << "tick 2 was held until tick 1 came";
     host.ReceiveCopy(2, copies[0], 12);
     host.ReceiveCopy(2, copies[1], 13);
     EXPECT_EQ(host.LastInput(2), 2u);
@@ -218,6 +219,30 @@ TEST(Lockstep, CopiesOfInputsStandInForALostDatagramAndCountOnce) {
         }
     ASSERT_FALSE(copied.empty());
     EXPECT_EQ(std::vector<std::uint32_t>(copied.end() - 2, copied.end()), (std::vector<std::uint32_t>{3, 4}));
+}
+
+// Each input is repeated in the next three sends, however many ticks go out together, and a machine
+// that waits (and so sends nothing new) still repeats them once a tick: a burst's first datagram lost
+// would otherwise leave its oldest ticks to the reliable channel's slow resend.
+TEST(Lockstep, EveryInputIsCopiedInThreeSendsThroughBurstsAndWaits) {
+    TLockstep joiner(2, 0b0011, 0);
+    std::map<std::uint32_t, int> copies;   // by tick
+    auto step = [&](std::uint64_t now) {
+        EXPECT_FALSE(joiner.Step(now)) << "no inputs come from the host";
+        int sent = 0;
+        for (const TOutgoing& out : joiner.TakeOutbox())
+            if (const auto* inputs = std::get_if<TInputs>(&out.message); inputs && out.copy) ++copies[inputs->tick], ++sent;
+        return sent;
+    };
+    EXPECT_EQ(step(0), 2) << "ticks 1 and 2, as sent";
+    EXPECT_EQ(step(10), 0) << "not again within the tick";
+    // A round trip of 200 ms lengthens the delay to 5 ticks: ticks 3 to 6 go out in one burst.
+    joiner.Receive(1, TPong{0}, 200);
+    EXPECT_EQ(step(200), 6);
+    EXPECT_EQ(step(240), 6) << "waiting, it repeats them once a tick";
+    EXPECT_EQ(step(280), 4) << "ticks 1 and 2 have had their three";
+    EXPECT_EQ(step(320), 0);
+    EXPECT_EQ(copies, (std::map<std::uint32_t, int>{{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}}));
 }
 
 // A joiner that leaves is dropped at once, while its last inputs may still wait at the host for a

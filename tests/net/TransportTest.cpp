@@ -141,31 +141,49 @@ public:
     bool Play(std::uint32_t ticks, std::uint64_t timeoutMs = 20000) {
         const std::uint64_t until = NowMs() + timeoutMs;
         while (NowMs() < until) {
+            Round();
             bool done = true;
-            for (std::size_t i = 0; i < machines.size(); ++i) {
-                if (!machines[i]) continue;
-                TNetEndpoint& m = *machines[i];
-                m.Poll(0, NowMs());
-                TLockstep& l = *m.Lockstep();
-                if (random() % 3 == 0) {
-                    const int pick = static_cast<int>(random() % 10);
-                    if (l.Host() && pick == 0) l.Queue(TEntry::Start(random(), true, {0, 0, 0, 0}));
-                    else l.Queue(TEntry::Command(static_cast<int>(random() % 5)));
-                }
-                if (auto tick = l.Step(NowMs())) {
-                    std::uint64_t& h = state[i];
-                    for (const TAction& a : tick->actions)
-                        h = h * 1099511628211ULL ^ (static_cast<std::uint64_t>(a.command.kind) * 100 +
-                                                    static_cast<std::uint64_t>(a.command.seat) * 10 + a.command.value);
-                    l.Hashed(tick->tick, h);
-                    ran[i].push_back(*tick);
-                }
-                m.Flush();
-                if (ran[i].size() < ticks) done = false;
-            }
+            for (std::size_t i = 0; i < machines.size(); ++i)
+                if (machines[i] && ran[i].size() < ticks) done = false;
             if (done) return true;
         }
         return false;
+    }
+    // Runs for a while at about a round a millisecond.
+    void PlayFor(std::uint64_t ms) {
+        for (const std::uint64_t until = NowMs() + ms; NowMs() < until;) {
+            Round();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    std::uint64_t CopiesSent() {
+        std::uint64_t copies = 0;
+        for (auto& m : machines)
+            if (m) copies += m->Traffic().sentCopies;
+        return copies;
+    }
+    // Each living machine polls, may queue an input, runs a tick if it can, and sends.
+    void Round() {
+        for (std::size_t i = 0; i < machines.size(); ++i) {
+            if (!machines[i]) continue;
+            TNetEndpoint& m = *machines[i];
+            m.Poll(0, NowMs());
+            TLockstep& l = *m.Lockstep();
+            if (random() % 3 == 0) {
+                const int pick = static_cast<int>(random() % 10);
+                if (l.Host() && pick == 0) l.Queue(TEntry::Start(random(), true, {0, 0, 0, 0}));
+                else l.Queue(TEntry::Command(static_cast<int>(random() % 5)));
+            }
+            if (auto tick = l.Step(NowMs())) {
+                std::uint64_t& h = state[i];
+                for (const TAction& a : tick->actions)
+                    h = h * 1099511628211ULL ^ (static_cast<std::uint64_t>(a.command.kind) * 100 +
+                                                static_cast<std::uint64_t>(a.command.seat) * 10 + a.command.value);
+                l.Hashed(tick->tick, h);
+                ran[i].push_back(*tick);
+            }
+            m.Flush();
+        }
     }
     std::unique_ptr<TNetEndpoint> host;
     std::vector<std::unique_ptr<TNetEndpoint>> machines;
@@ -185,6 +203,22 @@ TEST(NetTransport, FourMachinesRunTheSameTicksOverTheLoopback) {
         EXPECT_EQ(room.machines[i]->Lockstep()->DesyncTick(), 0u);
         EXPECT_EQ(room.machines[i]->Lockstep()->Delay(), 1);
     }
+}
+
+// Play begins with copies of inputs on every link, since losses take a while to count; a link that
+// then shows itself clean (the loopback) stops them within a few seconds.
+TEST(NetTransport, CopiesGoAlongAtFirstAndStopOnceTheLinkShowsItselfClean) {
+    TRoom room(1);
+    ASSERT_TRUE(room.Play(20));
+    EXPECT_GT(room.machines[0]->Traffic().sentCopies, 0u) << "the host's first relays";
+    EXPECT_GT(room.machines[1]->Traffic().sentCopies, 0u) << "the joiner's first batches";
+    bool stopped = false;
+    for (int second = 0; second < 12 && !stopped; ++second) {
+        const std::uint64_t before = room.CopiesSent();
+        room.PlayFor(1000);
+        stopped = room.CopiesSent() == before;
+    }
+    EXPECT_TRUE(stopped) << "copies went on over a clean link";
 }
 
 TEST(NetTransport, AJoinerLeavingIsDroppedAtOneTickAndTheOthersGoOn) {

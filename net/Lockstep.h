@@ -24,7 +24,7 @@ inline constexpr std::size_t MaxPending = 256;     // local inputs waiting for a
 inline constexpr std::size_t MaxHashes = 16;       // hashes held per seat until compared
 inline constexpr int DroppedLevel = 2;             // a dropped seat's computer level (夜鴉衆)
 inline constexpr std::size_t MaxHistory = 200000;  // host: actions kept for machines that join again
-inline constexpr std::uint32_t Copies = 3;         // datagrams that repeat each input on a lossy link
+inline constexpr std::uint32_t Copies = 5;         // datagrams that repeat each input on a lossy link
 inline constexpr std::size_t MaxCopies = 32;       // inputs waiting to be repeated, per machine sent to
 }  // namespace Net
 

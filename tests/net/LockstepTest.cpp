@@ -221,12 +221,12 @@ TEST(Lockstep, CopiesOfInputsStandInForALostDatagramAndCountOnce) {
     EXPECT_EQ(std::vector<std::uint32_t>(copied.end() - 2, copied.end()), (std::vector<std::uint32_t>{3, 4}));
 }
 
-// Each input is repeated in the next three sends, however many ticks go out together, and a machine
+// Each input is repeated in the next few datagrams, however many ticks go out together, and a machine
 // that waits (and so sends nothing new) still repeats them once a tick: a burst's first datagram lost
 // would otherwise leave its oldest ticks to the reliable channel's slow resend.
-TEST(Lockstep, EveryInputIsCopiedInThreeSendsThroughBurstsAndWaits) {
+TEST(Lockstep, EveryInputIsCopiedInSeveralDatagramsThroughBurstsAndWaits) {
     TLockstep joiner(2, 0b0011, 0);
-    std::map<std::uint32_t, int> copies;   // by tick
+    std::map<std::uint32_t, std::uint32_t> copies;   // by tick
     auto step = [&](std::uint64_t now) {
         EXPECT_FALSE(joiner.Step(now)) << "no inputs come from the host";
         int sent = 0;
@@ -239,10 +239,13 @@ TEST(Lockstep, EveryInputIsCopiedInThreeSendsThroughBurstsAndWaits) {
     // A round trip of 200 ms lengthens the delay to 5 ticks: ticks 3 to 6 go out in one burst.
     joiner.Receive(1, TPong{0}, 200);
     EXPECT_EQ(step(200), 6);
-    EXPECT_EQ(step(240), 6) << "waiting, it repeats them once a tick";
-    EXPECT_EQ(step(280), 4) << "ticks 1 and 2 have had their three";
-    EXPECT_EQ(step(320), 0);
-    EXPECT_EQ(copies, (std::map<std::uint32_t, int>{{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}}));
+    // Waiting, it repeats them once a tick, until each has gone out in as many datagrams as the others.
+    std::uint64_t now = 200;
+    while (step(now += Net::TickMs) > 0) ASSERT_LT(now, 2000u);
+    EXPECT_EQ(now, 200 + Net::TickMs * Net::Copies) << "one datagram a tick";
+    std::map<std::uint32_t, std::uint32_t> want;
+    for (std::uint32_t tick = 1; tick <= 6; ++tick) want[tick] = Net::Copies;
+    EXPECT_EQ(copies, want);
 }
 
 // A joiner that leaves is dropped at once, while its last inputs may still wait at the host for a

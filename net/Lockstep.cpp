@@ -284,10 +284,12 @@ void TLockstep::AppendCopies(int toSeat) {
     copiedAt_[static_cast<std::size_t>(toSeat)] = now_;
     copyDue_[static_cast<std::size_t>(toSeat)] = false;
     if (alone_) return recent.clear();
+    std::vector<TInputs> due;
     for (TCopy& c : recent) {
-        outbox_.push_back({toSeat, 0, c.inputs, true});
+        due.push_back(c.inputs);
         --c.left;
     }
+    for (TCopies& bundle : BundleCopies(due)) outbox_.push_back({toSeat, 0, std::move(bundle), true});
     while (!recent.empty() && recent.front().left == 0) recent.pop_front();
 }
 

@@ -2,6 +2,7 @@
 // Writing the wire messages and reading them back with every length, type, count and range checked.
 #include "Protocol.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "replay/Bytes.h"
@@ -172,6 +173,18 @@ std::vector<std::uint8_t> EncodeMessage(const TMessage& message) {
             } else if constexpr (std::is_same_v<T, TCaughtUp>) {
                 out.Le(m.tick, 4);
                 out.U8(m.mask);
+            } else if constexpr (std::is_same_v<T, TCopies>) {
+                // The earliest tick, then each copy with its tick as an offset from it.
+                std::uint32_t first = m.inputs.empty() ? 1 : m.inputs.front().tick;
+                for (const TInputs& i : m.inputs) first = std::min(first, i.tick);
+                out.Le(first, 4);
+                out.U8(m.inputs.size());
+                for (const TInputs& i : m.inputs) {
+                    out.U8(i.seat);
+                    out.U8(i.tick - first);
+                    out.U8(i.entries.size());
+                    for (const TEntry& e : i.entries) EncodeEntry(out, e);
+                }
             }
         },
         message);
@@ -288,10 +301,55 @@ TDecoded DecodeMessage(const std::uint8_t* data, std::size_t size) {
             result.message = m;
             break;
         }
+        case TMessageType::Copies: {
+            TCopies m;
+            const auto first = static_cast<std::uint32_t>(in.Ranged(in.Le(4, "the copies"), 1, Net::MaxTick, "tick"));
+            const std::uint64_t count = in.Ranged(in.U8("the copies"), 1, Net::MaxCopiesPerMessage, "number of copies");
+            for (std::uint64_t c = 0; c < count && !in.Failed(); ++c) {
+                TInputs i;
+                i.seat = static_cast<std::uint8_t>(in.Ranged(in.U8("a copy"), 1, 4, seatWhat));
+                i.tick = first + static_cast<std::uint32_t>(in.U8("a copy"));
+                if (!in.Failed() && i.tick > Net::MaxTick) in.Fail("tick " + std::to_string(i.tick) + " out of range");
+                const std::uint64_t entries = in.Ranged(in.U8("a copy"), 0, Net::MaxEntriesPerTick, "number of inputs");
+                const std::string at = " at tick " + std::to_string(i.tick);
+                for (std::uint64_t e = 0; e < entries && !in.Failed(); ++e) {
+                    const TEntry entry = DecodeEntry(in, i.seat, at);
+                    if (!in.Failed()) i.entries.push_back(entry);
+                }
+                if (!in.Failed()) m.inputs.push_back(std::move(i));
+            }
+            result.message = std::move(m);
+            break;
+        }
         default: return fail("unknown message type " + std::to_string(type));
     }
     if (in.Failed()) return fail(in.error);
     if (!in.AtEnd()) return fail("bytes after the end of a message of type " + std::to_string(type));
     result.ok = true;
     return result;
+}
+
+std::vector<TCopies> BundleCopies(const std::vector<TInputs>& inputs) {
+    std::vector<TCopies> bundles;
+    std::size_t bytes = 0;
+    std::uint32_t low = 0, high = 0;
+    for (const TInputs& i : inputs) {
+        // A copy's size on the wire: its seat, tick offset and count, then its entries.
+        TOut entries;
+        for (const TEntry& e : i.entries) EncodeEntry(entries, e);
+        const std::size_t size = 3 + entries.bytes.size();
+        const bool fits = !bundles.empty() && bundles.back().inputs.size() < Net::MaxCopiesPerMessage &&
+                          bytes + size <= Net::MaxMessageBytes &&
+                          std::max(high, i.tick) - std::min(low, i.tick) <= Net::MaxCopySpan;
+        if (!fits) {
+            bundles.emplace_back();
+            bytes = 1 + 4 + 1;   // type, earliest tick, count
+            low = high = i.tick;
+        }
+        bundles.back().inputs.push_back(i);
+        bytes += size;
+        low = std::min(low, i.tick);
+        high = std::max(high, i.tick);
+    }
+    return bundles;
 }

@@ -13,7 +13,7 @@
 
 namespace Net {
 inline constexpr char Magic[4] = {'S', 'Z', 'B', 'N'};
-inline constexpr std::uint16_t ProtocolVersion = 2;
+inline constexpr std::uint16_t ProtocolVersion = 3;
 inline constexpr std::uint16_t DefaultPort = 41412;
 // Bounds of what a message may hold; anything beyond is refused.
 inline constexpr std::size_t MaxMessageBytes = 512;
@@ -24,6 +24,8 @@ inline constexpr std::size_t MaxEntriesPerTick = 16;
 inline constexpr std::uint32_t HashEvery = 25;
 inline constexpr int Seats = 4;
 inline constexpr std::size_t MaxHistoryActions = 40;   // actions in one history message
+inline constexpr std::size_t MaxCopiesPerMessage = 64;  // inputs in one message of copies
+inline constexpr std::uint32_t MaxCopySpan = 255;       // ticks between the first and the last copy of one
 }  // namespace Net
 
 // What a joiner is refused for. The numbers are the wire's: never renumber them.
@@ -156,14 +158,24 @@ struct TCaughtUp {
     friend bool operator==(const TCaughtUp&, const TCaughtUp&) = default;
 };
 
+// Copies of inputs already sent, repeated unreliably beside them on a lossy link, several in one
+// message: 1..MaxCopiesPerMessage, their ticks within MaxCopySpan of the earliest.
+struct TCopies {
+    std::vector<TInputs> inputs;
+    friend bool operator==(const TCopies&, const TCopies&) = default;
+};
+
 // The wire's type byte of each message (the variant's alternatives in this order, from 1).
 enum class TMessageType : std::uint8_t {
     Hello = 1, Welcome = 2, Refuse = 3, Roster = 4, Inputs = 5, Hash = 6, Ping = 7, Pong = 8, Bye = 9,
-    History = 10, CaughtUp = 11,
+    History = 10, CaughtUp = 11, Copies = 12,
 };
-using TMessage = std::variant<THello, TWelcome, TRefuse, TRoster, TInputs, THash, TPing, TPong, TBye, THistory, TCaughtUp>;
+using TMessage =
+    std::variant<THello, TWelcome, TRefuse, TRoster, TInputs, THash, TPing, TPong, TBye, THistory, TCaughtUp, TCopies>;
 
 std::vector<std::uint8_t> EncodeMessage(const TMessage& message);
+// Copies of inputs in as few messages as the bounds allow (count, span of ticks, bytes).
+std::vector<TCopies> BundleCopies(const std::vector<TInputs>& inputs);
 
 // A packet's bytes read back, or what is wrong with them.
 struct TDecoded {

@@ -278,16 +278,17 @@ void TNetEndpoint::HostHello(ENetPeer* peer, const THello& hello, std::uint64_t 
 void TNetEndpoint::Received(ENetPeer* peer, std::uint8_t channel, const std::uint8_t* data, std::size_t size, std::uint64_t nowMs) {
     const TDecoded read = DecodeMessage(data, size);
     const int from = host_ ? SeatOf(peer) : 1;
-    if (read.ok && channel == CopyChannel) {
-        // Copies count only in play, from a machine let in; anything but inputs there is malformed.
-        if (const auto* inputs = std::get_if<TInputs>(&read.message)) {
-            if (lockstep_ && from != 0 && (host_ || seat_ != 0)) lockstep_->ReceiveCopy(from, *inputs, nowMs);
-            return;
-        }
+    const bool copies = read.ok && std::holds_alternative<TCopies>(read.message);
+    if (copies && channel == CopyChannel) {
+        // Copies count only in play, from a machine let in.
+        if (lockstep_ && from != 0 && (host_ || seat_ != 0))
+            for (const TInputs& inputs : std::get<TCopies>(read.message).inputs) lockstep_->ReceiveCopy(from, inputs, nowMs);
+        return;
     }
-    if (!read.ok || channel == CopyChannel) {
-        // A malformed message drops its sender; nothing of it is used.
-        const std::string what = read.ok ? "a message other than inputs among the copies" : read.error;
+    if (!read.ok || channel == CopyChannel || copies) {
+        // A malformed message drops its sender; nothing of it is used. Copies go on their own channel
+        // and nothing else does.
+        const std::string what = !read.ok ? read.error : copies ? "copies on the reliable channel" : "a message other than copies among the copies";
         notes_.push_back((host_ ? "seat " + std::to_string(from) : std::string("the host")) + " sent " + what);
         if (lockstep_) lockstep_->Lost(from, "a malformed message");
         if (host_ && !lockstep_ && from != 0) mask_ = static_cast<std::uint8_t>(mask_ & ~(1u << (from - 1)));

@@ -41,7 +41,7 @@ public:
     // included).
     struct TTraffic {
         std::uint64_t sentBytes = 0, receivedBytes = 0, sentDatagrams = 0, receivedDatagrams = 0;
-        std::uint64_t sentCopies = 0;   // copies of inputs among what was sent
+        std::uint64_t sentCopies = 0;   // messages of copies of inputs among what was sent
     };
     TTraffic Traffic() const;
     // The UDP socket, to wake a loop when a packet comes.

@@ -8,17 +8,26 @@
 #include "net/Protocol.h"
 
 namespace {
+bool InRange(const TInputs& inputs) {
+    if (inputs.seat < 1 || inputs.seat > 4 || inputs.tick < 1 || inputs.tick > Net::MaxTick) return false;
+    if (inputs.entries.size() > Net::MaxEntriesPerTick) return false;
+    for (const TEntry& e : inputs.entries) {
+        if (e.HostOnly() && inputs.seat != 1) return false;
+        if (e.kind == TEntryKind::Command && e.value > 4) return false;
+        if (e.kind == TEntryKind::SeatChange && (e.seat < 1 || e.seat > 4 || e.value > 3)) return false;
+        for (std::uint8_t choice : e.choices)
+            if (choice > 3) return false;
+    }
+    return true;
+}
+
 bool InRange(const TMessage& message) {
-    if (const auto* inputs = std::get_if<TInputs>(&message)) {
-        if (inputs->seat < 1 || inputs->seat > 4 || inputs->tick < 1 || inputs->tick > Net::MaxTick) return false;
-        if (inputs->entries.size() > Net::MaxEntriesPerTick) return false;
-        for (const TEntry& e : inputs->entries) {
-            if (e.HostOnly() && inputs->seat != 1) return false;
-            if (e.kind == TEntryKind::Command && e.value > 4) return false;
-            if (e.kind == TEntryKind::SeatChange && (e.seat < 1 || e.seat > 4 || e.value > 3)) return false;
-            for (std::uint8_t choice : e.choices)
-                if (choice > 3) return false;
-        }
+    if (const auto* inputs = std::get_if<TInputs>(&message))
+        if (!InRange(*inputs)) return false;
+    if (const auto* copies = std::get_if<TCopies>(&message)) {
+        if (copies->inputs.empty() || copies->inputs.size() > Net::MaxCopiesPerMessage) return false;
+        for (const TInputs& inputs : copies->inputs)
+            if (!InRange(inputs)) return false;
     }
     if (const auto* hash = std::get_if<THash>(&message))
         if (hash->tick % Net::HashEvery != 0 || hash->tick == 0) return false;

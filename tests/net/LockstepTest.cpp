@@ -10,6 +10,12 @@
 #include "net/Lockstep.h"
 
 namespace {
+// The inputs an outgoing message repeats as copies (none for any other).
+std::vector<TInputs> CopiesIn(const TOutgoing& out) {
+    const auto* copies = std::get_if<TCopies>(&out.message);
+    return out.copy && copies ? copies->inputs : std::vector<TInputs>{};
+}
+
 // Machines joined through the host; every message goes through the wire's bytes and arrives after the
 // link's one-way delay, in order.
 class TSimulation {
@@ -85,7 +91,7 @@ private:
                 for (int s = 2; s <= 4; ++s)
                     if (machines_[static_cast<size_t>(s)] && s != out.exceptSeat) to.push_back(s);
             }
-            for (int t : to) flight_.push_back({now_ + oneWayMs_, from, t, EncodeMessage(out.message)});
+            for (int t : to) flight_.push_back({now_ + oneWayMs_, from, t, EncodeMessage(out.message), out.copy});
         }
     }
     void Deliver() {
@@ -95,7 +101,11 @@ private:
             if (!Alive(f.to) || !Alive(f.from)) continue;
             const TDecoded read = DecodeMessage(f.bytes.data(), f.bytes.size());
             ASSERT_TRUE(read.ok) << read.error;
-            At(f.to).Receive(f.from, read.message, now_);
+            if (f.copy) {
+                for (const TInputs& copy : std::get<TCopies>(read.message).inputs) At(f.to).ReceiveCopy(f.from, copy, now_);
+            } else {
+                At(f.to).Receive(f.from, read.message, now_);
+            }
             Route(f.to);
         }
     }
@@ -103,6 +113,7 @@ private:
         std::uint64_t at;
         int from, to;
         std::vector<std::uint8_t> bytes;
+        bool copy;
     };
     std::uint8_t mask_;
     std::uint32_t oneWayMs_;
@@ -189,8 +200,10 @@ TEST(Lockstep, CopiesOfInputsStandInForALostDatagramAndCountOnce) {
     ASSERT_FALSE(host.Step(0));
     ASSERT_FALSE(joiner.Step(0));   // the joiner's batches of ticks 1 and 2
     std::vector<TInputs> copies, reliable;
-    for (const TOutgoing& out : joiner.TakeOutbox())
-        if (const auto* inputs = std::get_if<TInputs>(&out.message)) (out.copy ? copies : reliable).push_back(*inputs);
+    for (const TOutgoing& out : joiner.TakeOutbox()) {
+        if (const auto* inputs = std::get_if<TInputs>(&out.message); inputs && !out.copy) reliable.push_back(*inputs);
+        for (const TInputs& copy : CopiesIn(out)) copies.push_back(copy);
+    }
     ASSERT_EQ(reliable.size(), 2u);
     EXPECT_EQ(copies, reliable) << "the copies repeat the batches just sent";
 
@@ -213,9 +226,9 @@ TEST(Lockstep, CopiesOfInputsStandInForALostDatagramAndCountOnce) {
     // The host's copies to the joiner: the last two ticks it sent on (its own batches, up to tick 4).
     std::vector<std::uint32_t> copied;
     for (const TOutgoing& out : host.TakeOutbox())
-        if (const auto* inputs = std::get_if<TInputs>(&out.message); inputs && out.copy) {
+        for (const TInputs& copy : CopiesIn(out)) {
             EXPECT_EQ(out.toSeat, 2);
-            copied.push_back(inputs->tick);
+            copied.push_back(copy.tick);
         }
     ASSERT_FALSE(copied.empty());
     EXPECT_EQ(std::vector<std::uint32_t>(copied.end() - 2, copied.end()), (std::vector<std::uint32_t>{3, 4}));
@@ -231,7 +244,7 @@ TEST(Lockstep, EveryInputIsCopiedInSeveralDatagramsThroughBurstsAndWaits) {
         EXPECT_FALSE(joiner.Step(now)) << "no inputs come from the host";
         int sent = 0;
         for (const TOutgoing& out : joiner.TakeOutbox())
-            if (const auto* inputs = std::get_if<TInputs>(&out.message); inputs && out.copy) ++copies[inputs->tick], ++sent;
+            for (const TInputs& copy : CopiesIn(out)) ++copies[copy.tick], ++sent;
         return sent;
     };
     EXPECT_EQ(step(0), 2) << "ticks 1 and 2, as sent";
@@ -254,7 +267,7 @@ TEST(Lockstep, ALeavingJoinersLastInputsCountWhenTheyComeAfterTheSeatTable) {
     TLockstep host(1, 0b1111, 0), third(3, 0b1111, 0);
     auto toThird = [&](std::uint64_t now) {
         for (const TOutgoing& out : host.TakeOutbox())
-            if (out.toSeat == 3 || (out.toSeat == 0 && out.exceptSeat != 3)) third.Receive(1, out.message, now);
+            if (!out.copy && (out.toSeat == 3 || (out.toSeat == 0 && out.exceptSeat != 3))) third.Receive(1, out.message, now);
     };
     ASSERT_FALSE(host.Step(0));
     ASSERT_FALSE(third.Step(0));

@@ -26,7 +26,9 @@ std::vector<TMessage> Samples() {
             THistory{12, {{true, {}, 3}, {false, TGameCommand::SeatCommand(2, 4), 2}, {false, TGameCommand::Start(~0ULL), 1},
                           {false, TGameCommand::SeatChange(4, 3), 0}, {false, TGameCommand::Mode(false), 1},
                           {false, TGameCommand::Resume(), 4}, {false, TGameCommand::Results(), 1}}},
-            TCaughtUp{Net::MaxTick, 0b0111}};
+            TCaughtUp{Net::MaxTick, 0b0111},
+            TCopies{{TInputs{2, 40, {}}, TInputs{3, 41, {TEntry::Command(0)}}, TInputs{1, 40, {TEntry::Truce(), TEntry::Mode(false)}},
+                     TInputs{4, 40 + Net::MaxCopySpan, {}}}}};
 }
 
 std::vector<std::uint8_t> Bytes(const TMessage& m) { return EncodeMessage(m); }
@@ -53,6 +55,31 @@ TEST(NetProtocol, AFullBatchFitsInOneMessage) {
     const TDecoded read = DecodeMessage(bytes.data(), bytes.size());
     ASSERT_TRUE(read.ok) << read.error;
     EXPECT_EQ(read.message, TMessage(full));
+}
+
+// However many copies are due, and however large, they go in messages within the bounds, in order.
+TEST(NetProtocol, CopiesAreBundledWithinTheBounds) {
+    std::vector<TInputs> inputs;
+    for (std::uint32_t tick = 1; tick <= 100; ++tick)
+        for (std::uint8_t seat = 1; seat <= 3; ++seat) inputs.push_back({seat, tick, {}});
+    inputs.push_back({2, 1000, {}});
+    for (int i = 0; i < 8; ++i)
+        inputs.push_back({1, 1001, std::vector<TEntry>(Net::MaxEntriesPerTick, TEntry::Start(~0ULL, true, {3, 3, 3, 3}))});
+    const std::vector<TCopies> bundles = BundleCopies(inputs);
+    std::vector<TInputs> again;
+    for (const TCopies& bundle : bundles) {
+        const auto bytes = Bytes(bundle);
+        EXPECT_LE(bytes.size(), Net::MaxMessageBytes);
+        const TDecoded read = DecodeMessage(bytes.data(), bytes.size());
+        ASSERT_TRUE(read.ok) << read.error;
+        EXPECT_EQ(read.message, TMessage(bundle));
+        again.insert(again.end(), bundle.inputs.begin(), bundle.inputs.end());
+    }
+    EXPECT_EQ(again, inputs);
+    // 300 small copies 64 to a message, a new one for tick 1000 (too far from tick 100), and the
+    // largest copies two to a message.
+    EXPECT_EQ(bundles.size(), 9u);
+    EXPECT_TRUE(BundleCopies({}).empty());
 }
 
 TEST(NetProtocol, AHelloOfAnotherProtocolIsReadForItsNumberAlone) {
@@ -99,7 +126,7 @@ const std::vector<TBadCase> BadCases = {
     {"empty", Raw({}), "an empty message"},
     {"too large", Raw(std::vector<std::uint8_t>(Net::MaxMessageBytes + 1, 5)), "too large for a message"},
     {"unknown type zero", Raw({0}), "unknown message type 0"},
-    {"unknown type twelve", Raw({12, 0, 0}), "unknown message type 12"},
+    {"unknown type thirteen", Raw({13, 0, 0}), "unknown message type 13"},
     {"hello with a wrong magic", Changed(Hello, 1, 'X'), "not a suzuboshi hello"},
     {"hello cut inside the magic", Cut(Hello, 3), "not a suzuboshi hello"},
     {"hello cut inside the version", Cut(Hello, 6), "truncated: the message ends inside the hello"},
@@ -164,6 +191,17 @@ const std::vector<TBadCase> BadCases = {
     {"a history cut inside a start", Cut(THistory{5, {{false, TGameCommand::Start(9), 1}}}, 12), "truncated: the message ends inside a start"},
     {"a catching up without the host", Changed(TCaughtUp{}, 5, 2), "a seat table without the host's seat"},
     {"a catching up at tick 0", [] { return EncodeMessage(TCaughtUp{0, 1}); }, "tick out of range (0"},
+    // Copies: type 0, first tick 1..4, count 5, the first copy's seat 6, tick offset 7, count 8, entries from 9.
+    {"no copies", [] { return EncodeMessage(TCopies{}); }, "number of copies out of range (0"},
+    {"65 copies", [] { return EncodeMessage(TCopies{std::vector<TInputs>(65, TInputs{2, 40, {}})}); },
+     "number of copies out of range (65"},
+    {"copies from tick 0", [] { return EncodeMessage(TCopies{{TInputs{2, 0, {}}}}); }, "tick out of range (0"},
+    {"a copy of seat 5", Changed(TCopies{{TInputs{2, 40, {}}}}, 6, 5), "seat out of range (5"},
+    {"a copy beyond the last tick", Changed(TCopies{{TInputs{2, Net::MaxTick, {}}}}, 7, 1), "tick 1073741825 out of range"},
+    {"a copy of seventeen inputs", Changed(TCopies{{TInputs{2, 40, {}}}}, 8, 17), "number of inputs out of range (17"},
+    {"a start copied from a joiner", Changed(TCopies{{TInputs{3, 40, {TEntry::Command(1)}}}}, 9, 4),
+     "a host's input (kind 4) from seat 3 at tick 40"},
+    {"copies counted more than sent", Changed(TCopies{{TInputs{3, 40, {}}}}, 5, 2), "truncated: the message ends inside a copy"},
 };
 
 class BadMessages : public ::testing::TestWithParam<TBadCase> {};

@@ -68,6 +68,22 @@ TEntry DecodeEntry(TIn& in, int seat, const std::string& at) {
     }
     return e;
 }
+// A tick's inputs of a seat: their count, then each input.
+void EncodeEntries(TOut& out, const std::vector<TEntry>& entries) {
+    out.U8(entries.size());
+    for (const TEntry& e : entries) EncodeEntry(out, e);
+}
+
+std::vector<TEntry> DecodeEntries(TIn& in, int seat, std::uint32_t tick, const char* what) {
+    std::vector<TEntry> entries;
+    const std::uint64_t count = in.Ranged(in.U8(what), 0, Net::MaxEntriesPerTick, "number of inputs");
+    const std::string at = " at tick " + std::to_string(tick);
+    for (std::uint64_t i = 0; i < count && !in.Failed(); ++i) {
+        const TEntry e = DecodeEntry(in, seat, at);
+        if (!in.Failed()) entries.push_back(e);
+    }
+    return entries;
+}
 // An action of the history: its seat (0..4), then 0 for a truce or the command's kind and its fields.
 void EncodeAction(TOut& out, const TAction& a) {
     out.U8(static_cast<std::uint8_t>(a.seat));
@@ -156,8 +172,7 @@ std::vector<std::uint8_t> EncodeMessage(const TMessage& message) {
             } else if constexpr (std::is_same_v<T, TInputs>) {
                 out.U8(m.seat);
                 out.Le(m.tick, 4);
-                out.U8(m.entries.size());
-                for (const TEntry& e : m.entries) EncodeEntry(out, e);
+                EncodeEntries(out, m.entries);
             } else if constexpr (std::is_same_v<T, THash>) {
                 out.U8(m.seat);
                 out.Le(m.tick, 4);
@@ -182,8 +197,7 @@ std::vector<std::uint8_t> EncodeMessage(const TMessage& message) {
                 for (const TInputs& i : m.inputs) {
                     out.U8(i.seat);
                     out.U8(i.tick - first);
-                    out.U8(i.entries.size());
-                    for (const TEntry& e : i.entries) EncodeEntry(out, e);
+                    EncodeEntries(out, i.entries);
                 }
             }
         },
@@ -256,13 +270,7 @@ TDecoded DecodeMessage(const std::uint8_t* data, std::size_t size) {
             TInputs m;
             m.seat = static_cast<std::uint8_t>(in.Ranged(in.U8("the inputs"), 1, 4, seatWhat));
             m.tick = static_cast<std::uint32_t>(in.Ranged(in.Le(4, "the inputs"), 1, Net::MaxTick, "tick"));
-            const std::uint64_t count =
-                in.Ranged(in.U8("the inputs"), 0, Net::MaxEntriesPerTick, "number of inputs");
-            const std::string at = " at tick " + std::to_string(m.tick);
-            for (std::uint64_t i = 0; i < count && !in.Failed(); ++i) {
-                const TEntry e = DecodeEntry(in, m.seat, at);
-                if (!in.Failed()) m.entries.push_back(e);
-            }
+            m.entries = DecodeEntries(in, m.seat, m.tick, "the inputs");
             result.message = std::move(m);
             break;
         }
@@ -310,12 +318,7 @@ TDecoded DecodeMessage(const std::uint8_t* data, std::size_t size) {
                 i.seat = static_cast<std::uint8_t>(in.Ranged(in.U8("a copy"), 1, 4, seatWhat));
                 i.tick = first + static_cast<std::uint32_t>(in.U8("a copy"));
                 if (!in.Failed() && i.tick > Net::MaxTick) in.Fail("tick " + std::to_string(i.tick) + " out of range");
-                const std::uint64_t entries = in.Ranged(in.U8("a copy"), 0, Net::MaxEntriesPerTick, "number of inputs");
-                const std::string at = " at tick " + std::to_string(i.tick);
-                for (std::uint64_t e = 0; e < entries && !in.Failed(); ++e) {
-                    const TEntry entry = DecodeEntry(in, i.seat, at);
-                    if (!in.Failed()) i.entries.push_back(entry);
-                }
+                i.entries = DecodeEntries(in, i.seat, i.tick, "a copy");
                 if (!in.Failed()) m.inputs.push_back(std::move(i));
             }
             result.message = std::move(m);
@@ -334,10 +337,10 @@ std::vector<TCopies> BundleCopies(const std::vector<TInputs>& inputs) {
     std::size_t bytes = 0;
     std::uint32_t low = 0, high = 0;
     for (const TInputs& i : inputs) {
-        // A copy's size on the wire: its seat, tick offset and count, then its entries.
+        // A copy's size on the wire: its seat and tick offset, then the count and its entries.
         TOut entries;
-        for (const TEntry& e : i.entries) EncodeEntry(entries, e);
-        const std::size_t size = 3 + entries.bytes.size();
+        EncodeEntries(entries, i.entries);
+        const std::size_t size = 2 + entries.bytes.size();
         const bool fits = !bundles.empty() && bundles.back().inputs.size() < Net::MaxCopiesPerMessage &&
                           bytes + size <= Net::MaxMessageBytes &&
                           std::max(high, i.tick) - std::min(low, i.tick) <= Net::MaxCopySpan;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Desktop.h"
+#include "GameScreen.h"
 
 namespace {
 const QString Assets = QStringLiteral(SUZUBOSHI_ASSETS_DIR);
@@ -67,7 +68,7 @@ TEST_F(ControllerGame, ControllersSteerTheirSeatsOnlyWhileTheMainWindowIsInUse) 
     ASSERT_TRUE(MainTitle(QStringLiteral("鈴星鉱")));
     ASSERT_TRUE(CursorAt(1, {0, 0})) << "the opening shows the cursors in their corners";
     ASSERT_TRUE(CursorAt(2, {11, 0}));
-    TDesktop::Sleep(1000);   // the opening is over
+    ASSERT_TRUE(Screen::OpeningIsOver(*game));
 
     // The first controller drives seat 1, the second seat 2.
     Tap(1, "right");

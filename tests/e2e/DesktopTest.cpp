@@ -39,7 +39,7 @@ protected:
     void StartAndPlay() {
         ClickStart(game);
         ASSERT_TRUE(MainTitleIs(game, "鈴星鉱"));
-        TDesktop::Sleep(1200);
+        ASSERT_TRUE(OpeningIsOver(game));
     }
     // The owners shown on the board's cells that the options window leaves uncovered.
     std::vector<int> VisibleOwners() {

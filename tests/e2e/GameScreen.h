@@ -16,6 +16,8 @@ namespace Screen {
 inline const QColor Lime(0, 255, 0), Green(0, 128, 0), Aqua(0, 255, 255);
 inline const QColor DiscFill[5] = {{255, 255, 255}, {123, 123, 255}, {255, 123, 123}, {123, 255, 123}, {255, 255, 0}};
 inline const QColor Cursor[5] = {{}, {127, 127, 255}, {255, 127, 127}, {127, 255, 127}, {255, 255, 0}};
+// The banner's colour ("Ready" through the opening, "そこまで！！" at the end), read at (180, 52).
+inline const QColor Banner(12, 224, 176);
 
 inline QColor Pixel(const QImage& shot, const QRect& window, int x, int y) {
     return QColor(shot.pixel(window.x() + x, window.y() + y));
@@ -80,6 +82,21 @@ inline std::vector<QString> ErrorBoxes(const TGame& game) {
     for (const QString& w : TDesktop::FindWindows(QStringLiteral("鈴星鉱")))
         if (w != game.MainWindow) found.push_back(w);
     return found;
+}
+
+// Waits for the end of the opening: every centre cell shows its owner and the "Ready" banner is gone.
+// A loaded machine may draw the deal later than its sixteen ticks say.
+inline bool OpeningIsOver(const TGame& game, int timeoutMs = 5000) {
+    return TDesktop::WaitFor(
+        [&] {
+            const QImage shot = TDesktop::Screenshot();
+            if (Pixel(shot, game.MainRect, 180, 52) == Banner) return false;
+            for (int x = 4; x <= 7; ++x)
+                for (int y = 4; y <= 7; ++y)
+                    if (ShownOwner(shot, game.MainRect, x, y) < 1) return false;
+            return true;
+        },
+        timeoutMs);
 }
 
 inline bool MainTitleIs(const TGame& game, const char* title, int timeoutMs = 5000) {

@@ -51,7 +51,7 @@ TEST(GameWindow, StartDealsTheCentreAndTheTruceFollowsTheOptionsWindow) {
     Desktop->StartRecording(recording);
     ClickStart(game);
     EXPECT_TRUE(MainTitleIs(game, "鈴星鉱")) << "the truce ends with the deal";
-    TDesktop::Sleep(1200);
+    EXPECT_TRUE(OpeningIsOver(game)) << "the deal fills the centre and the banner goes";
     Desktop->StopRecording();
 
     shot = TDesktop::Screenshot();
@@ -83,7 +83,7 @@ TEST(GameWindow, PlayerOneStepsWithItsKeysAndCaptures) {
     ASSERT_TRUE(game.Started(error)) << error.toStdString();
     ClickStart(game);
     ASSERT_TRUE(MainTitleIs(game, "鈴星鉱"));
-    TDesktop::Sleep(1100);
+    ASSERT_TRUE(OpeningIsOver(game));
 
     // Read the deal from the screen and find player 1's first legal cell.
     QImage shot = TDesktop::Screenshot();
@@ -155,8 +155,7 @@ TEST(GameWindow, FourComputerSeatsPlayToTheResultsWithSound) {
     Desktop->StartRecording(opening);
     ClickStart(game);
     // The banner: "Ready" through the opening, then "そこまで！！" when the game is over.
-    const QColor banner(12, 224, 176);
-    auto bannerShown = [&] { return Pixel(TDesktop::Screenshot(), game.MainRect, 180, 52) == banner; };
+    auto bannerShown = [&] { return Pixel(TDesktop::Screenshot(), game.MainRect, 180, 52) == Banner; };
     ASSERT_TRUE(TDesktop::WaitFor(bannerShown, 5000));
     ASSERT_TRUE(TDesktop::WaitFor([&] { return !bannerShown(); }, 5000));
     Desktop->StopRecording();
@@ -225,11 +224,8 @@ TEST(GameWindow, WithoutASoundServerOneBoxIsShownAndTheOpeningGoesOn) {
     ASSERT_TRUE(TDesktop::WaitFor([&] { return boxes().size() == 1; }, 5000)) << "one error box";
     TDesktop::Key(QStringLiteral("Return"));
     ASSERT_TRUE(MainTitleIs(game, "鈴星鉱")) << "the truce ends when the box is closed";
-    TDesktop::Sleep(1200);
+    EXPECT_TRUE(OpeningIsOver(game)) << "the opening went on";
     EXPECT_TRUE(boxes().empty()) << "no second box";
-    const QImage shot = TDesktop::Screenshot();
-    for (int x = 4; x <= 7; ++x)
-        for (int y = 4; y <= 7; ++y) EXPECT_GE(ShownOwner(shot, game.MainRect, x, y), 1) << "the opening went on";
 }
 
 TEST(GameWindow, AtTwiceTheDensityTheBoardIsDrawnSharp) {
@@ -251,7 +247,8 @@ TEST(GameWindow, AtTwiceTheDensityTheBoardIsDrawnSharp) {
     }
     TDesktop::Click(game.OptionRect.x() + 2 * 60, game.OptionRect.y() + 2 * 176);
     ASSERT_TRUE(MainTitleIs(game, "鈴星鉱"));
-    TDesktop::Sleep(1300);   // the opening is over and the banner gone
+    TDesktop::Sleep(1300);   // the opening is over and the banner gone, or soon on a loaded machine
+    ASSERT_TRUE(TDesktop::WaitFor([&] { return Pixel(TDesktop::Screenshot(), game.MainRect, 2 * 180, 2 * 52) != Banner; }, 5000));
     const QImage shot = TDesktop::Screenshot();
     auto at = [&](int x, int y) { return Pixel(shot, game.MainRect, x, y); };
 

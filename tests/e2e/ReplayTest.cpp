@@ -36,7 +36,7 @@ TEST(Replay, AShortGameIsRecordedVerifiesAndPlaysBackToTheSameResultWindow) {
         ClickSeat(game.OptionRect, 4, 2);
         ClickStart(game);
         ASSERT_TRUE(MainTitleIs(game, "鈴星鉱"));
-        TDesktop::Sleep(1000);   // the opening
+        ASSERT_TRUE(OpeningIsOver(game));
         TDesktop::Type(QStringLiteral("ddxxs;/:"));
         TDesktop::Sleep(1500);
         TDesktop::Click(game.MainRect.x() + 64, game.MainRect.y() + 236);   // 結果清算

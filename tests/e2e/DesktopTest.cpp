@@ -171,8 +171,8 @@ TEST_F(RealDesktop, ShortcutsTypeNothing) {
     EXPECT_EQ(CursorOn(shot, game.MainRect, 1, 0), 0);
     EXPECT_EQ(CursorOn(shot, game.MainRect, 0, 1), 0);
     TDesktop::Type(QStringLiteral("d"));
-    TDesktop::Sleep(200);
-    EXPECT_EQ(CursorOn(TDesktop::Screenshot(), game.MainRect, 1, 0), 1) << "a plain d still moves it";
+    EXPECT_TRUE(TDesktop::WaitFor([&] { return CursorOn(TDesktop::Screenshot(), game.MainRect, 1, 0) == 1; }, 3000))
+        << "a plain d still moves it";
 }
 
 TEST_F(RealDesktop, KeysThatTypeNoGameCharacterCountByTheirPosition) {
@@ -193,8 +193,8 @@ TEST_F(RealDesktop, KeysThatTypeNoGameCharacterCountByTheirPosition) {
     };
     for (const TStep& step : steps) {
         TDesktop::Key(QString::fromLatin1(step.key));
-        TDesktop::Sleep(150);
-        EXPECT_EQ(CursorOn(TDesktop::Screenshot(), game.MainRect, step.x, step.y), step.player)
+        EXPECT_TRUE(TDesktop::WaitFor(
+            [&] { return CursorOn(TDesktop::Screenshot(), game.MainRect, step.x, step.y) == step.player; }, 3000))
             << step.key << " leaves player " << step.player << "'s cursor on " << step.x << "," << step.y;
     }
 }

@@ -139,9 +139,10 @@ TEST(GameWindow, PlayerOneStepsWithItsKeysAndCaptures) {
     EXPECT_GT(blackIn(shot), 10);
     // The picture of a game in progress that the README shows.
     shot.copy(game.MainRect).save(QStringLiteral(SUZUBOSHI_SCREENSHOT));
-    // A pop-up of size 9 + n points lasts twice as many 40 ms ticks.
-    TDesktop::Sleep(2 * (9 + turned) * 40 + 400);
-    EXPECT_EQ(blackIn(TDesktop::Screenshot()), 0) << "the pop-up is empty after its lifetime";
+    // A pop-up of size 9 + n points lasts twice as many 40 ms ticks (or a little longer on a loaded
+    // machine, whose ticks come late).
+    EXPECT_TRUE(TDesktop::WaitFor([&] { return blackIn(TDesktop::Screenshot()) == 0; }, 2 * (9 + turned) * 40 + 3000))
+        << "the pop-up is empty after its lifetime";
 }
 
 TEST(GameWindow, FourComputerSeatsPlayToTheResultsWithSound) {

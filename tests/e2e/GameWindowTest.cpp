@@ -85,19 +85,28 @@ TEST(GameWindow, PlayerOneStepsWithItsKeysAndCaptures) {
     ASSERT_TRUE(MainTitleIs(game, "鈴星鉱"));
     ASSERT_TRUE(OpeningIsOver(game));
 
-    // Read the deal from the screen and find player 1's first legal cell.
+    // Read the deal from the screen and find player 1's first legal cell that leaves every player a
+    // stone: a player left without one is put back on a cell drawn by chance, which the test cannot
+    // foresee.
     QImage shot = TDesktop::Screenshot();
-    TSuzuboshi board;
-    for (int x = 4; x <= 7; ++x)
-        for (int y = 4; y <= 7; ++y) board.SetCell(x, y, ShownOwner(shot, game.MainRect, x, y));
+    auto dealt = [&](TSuzuboshi& board) {
+        for (int x = 4; x <= 7; ++x)
+            for (int y = 4; y <= 7; ++y) board.SetCell(x, y, ShownOwner(shot, game.MainRect, x, y));
+    };
     int tx = -1, ty = -1;
     for (int x = 0; x < 12 && tx < 0; ++x)
-        for (int y = 0; y < 12 && tx < 0; ++y)
-            if (board.Evaluation[x][y][1] > 0) tx = x, ty = y;
+        for (int y = 0; y < 12 && tx < 0; ++y) {
+            TSuzuboshi board;
+            dealt(board);
+            if (board.Evaluation[x][y][1] <= 0) continue;
+            FlipScan(board, x, y, 1, false);
+            bool everyoneKeepsAStone = true;
+            for (int p = 2; p <= 4; ++p) everyoneKeepsAStone = everyoneKeepsAStone && board.Player(p).Stones > 0;
+            if (everyoneKeepsAStone) tx = x, ty = y;
+        }
     ASSERT_GE(tx, 0) << "player 1 has a move in this deal";
     TSuzuboshi after;
-    for (int x = 4; x <= 7; ++x)
-        for (int y = 4; y <= 7; ++y) after.SetCell(x, y, board.GetCell(x, y));
+    dealt(after);
     const int turned = FlipScan(after, tx, ty, 1, false);
 
     // Right with "d", down with "x" (typed in both cases), then place with "s".

@@ -16,11 +16,15 @@ namespace Screen {
 inline const QColor Lime(0, 255, 0), Green(0, 128, 0), Aqua(0, 255, 255);
 inline const QColor DiscFill[5] = {{255, 255, 255}, {123, 123, 255}, {255, 123, 123}, {123, 255, 123}, {255, 255, 0}};
 inline const QColor Cursor[5] = {{}, {127, 127, 255}, {255, 127, 127}, {127, 255, 127}, {255, 255, 0}};
-// The banner's colour ("Ready" through the opening, "そこまで！！" at the end), read at (180, 52).
-inline const QColor Banner(12, 224, 176);
 
 inline QColor Pixel(const QImage& shot, const QRect& window, int x, int y) {
     return QColor(shot.pixel(window.x() + x, window.y() + y));
+}
+
+// Whether the banner shows ("Ready" through the opening, "そこまで！！" at the end); `scale` device
+// pixels make one pixel of the window.
+inline bool BannerShown(const QImage& shot, const QRect& main, int scale = 1) {
+    return Pixel(shot, main, scale * 180, scale * 52) == QColor(12, 224, 176);
 }
 
 // The owner shown on a cell, read from its disc's centre: 0 for none, -1 for anything else.
@@ -90,7 +94,7 @@ inline bool OpeningIsOver(const TGame& game, int timeoutMs = 5000) {
     return TDesktop::WaitFor(
         [&] {
             const QImage shot = TDesktop::Screenshot();
-            if (Pixel(shot, game.MainRect, 180, 52) == Banner) return false;
+            if (BannerShown(shot, game.MainRect)) return false;
             for (int x = 4; x <= 7; ++x)
                 for (int y = 4; y <= 7; ++y)
                     if (ShownOwner(shot, game.MainRect, x, y) < 1) return false;

@@ -165,7 +165,7 @@ TEST(GameWindow, FourComputerSeatsPlayToTheResultsWithSound) {
     Desktop->StartRecording(opening);
     ClickStart(game);
     // The banner: "Ready" through the opening, then "そこまで！！" when the game is over.
-    auto bannerShown = [&] { return Pixel(TDesktop::Screenshot(), game.MainRect, 180, 52) == Banner; };
+    auto bannerShown = [&] { return BannerShown(TDesktop::Screenshot(), game.MainRect); };
     ASSERT_TRUE(TDesktop::WaitFor(bannerShown, 5000));
     ASSERT_TRUE(TDesktop::WaitFor([&] { return !bannerShown(); }, 5000));
     Desktop->StopRecording();
@@ -258,7 +258,7 @@ TEST(GameWindow, AtTwiceTheDensityTheBoardIsDrawnSharp) {
     TDesktop::Click(game.OptionRect.x() + 2 * 60, game.OptionRect.y() + 2 * 176);
     ASSERT_TRUE(MainTitleIs(game, "鈴星鉱"));
     TDesktop::Sleep(1300);   // the opening is over and the banner gone, or soon on a loaded machine
-    ASSERT_TRUE(TDesktop::WaitFor([&] { return Pixel(TDesktop::Screenshot(), game.MainRect, 2 * 180, 2 * 52) != Banner; }, 5000));
+    ASSERT_TRUE(TDesktop::WaitFor([&] { return !BannerShown(TDesktop::Screenshot(), game.MainRect, 2); }, 5000));
     const QImage shot = TDesktop::Screenshot();
     auto at = [&](int x, int y) { return Pixel(shot, game.MainRect, x, y); };
 

@@ -116,7 +116,7 @@ struct TMachine {
         TDesktop::Type(keys);
     }
     // Whether the "Ready" banner of the opening is shown.
-    bool Banner() const { return Pixel(Shot(), game->MainRect, 180, 52) == Screen::Banner; }
+    bool Banner() const { return BannerShown(Shot(), game->MainRect); }
 };
 
 // Waits for the end of the opening on both machines at once (they run it tick for tick): the banner

@@ -362,13 +362,13 @@ std::vector<std::string> TNetworkLink::StatusLines() const {
         for (int s = 2; s <= Net::Seats; ++s) {
             if (!(mask & (1u << (s - 1)))) continue;
             std::string line = SeatName(s) + ": joined";
-            if (lockstep && lockstep->RoundTripMs(s)) line += ", round trip " + std::to_string(lockstep->RoundTripMs(s)) + " ms";
+            if (endpoint_->RoundTripMs(s)) line += ", round trip " + std::to_string(endpoint_->RoundTripMs(s)) + " ms";
             lines.push_back(line);
         }
     } else {
         lines.push_back("Joined the room at " + hostAddress_ + " as " + SeatName(endpoint_->Seat()));
-        if (lockstep && lockstep->RoundTripMs(1))
-            lines.push_back("Round trip to the host: " + std::to_string(lockstep->RoundTripMs(1)) + " ms");
+        if (endpoint_->RoundTripMs(1))
+            lines.push_back("Round trip to the host: " + std::to_string(endpoint_->RoundTripMs(1)) + " ms");
         if (!lockstep) lines.push_back("Waiting for the host to start the game");
     }
     if (lockstep) lines.push_back("Input delay: " + std::to_string(lockstep->Delay()) + " tick(s) of 40 ms");

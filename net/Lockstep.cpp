@@ -43,7 +43,6 @@ TLockstep::TLockstep(int seat, std::uint8_t mask, std::uint64_t nowMs, std::uint
     }
     // A machine that joined again plays its seat as a person from its first tick, as the others do.
     if (first_ > 1) changes_[first_].push_back({false, TGameCommand::SeatChange(seat, 0), 0});
-    lastPing_ = nowMs;
     now_ = nowMs;
 }
 
@@ -204,14 +203,6 @@ void TLockstep::Receive(int from, const TMessage& message, std::uint64_t nowMs) 
         hashes_[i][m->tick] = m->hash;
         if (Host()) Send(0, from, *m);
         CompareHashes(m->tick);
-    } else if (const auto* m = std::get_if<TPing>(&message)) {
-        Send(from, 0, TPong{m->stamp});
-    } else if (const auto* m = std::get_if<TPong>(&message)) {
-        const std::uint32_t sample = static_cast<std::uint32_t>(nowMs) - m->stamp;
-        if (sample > 60'000) return;   // not one of our pings
-        std::uint32_t& rtt = rtt_[static_cast<std::size_t>(from)];
-        // Never 0 once sampled: 0 stands for no sample yet.
-        rtt = std::max<std::uint32_t>(rtt == 0 ? sample : (7 * rtt + sample) / 8, 1);
     } else if (const auto* m = std::get_if<TRoster>(&message)) {
         if (Host()) return Violation(from, "a seat table from a joiner");
         if (!(m->mask & Bit(seat_))) {
@@ -326,11 +317,6 @@ std::optional<TLockstepTick> TLockstep::Step(std::uint64_t nowMs) {
                 for (int r = 1; r <= Net::Seats; ++r) Drop(r, next_, "");
                 alone_ = true;
             }
-        }
-        if (nowMs - lastPing_ >= Net::PingEveryMs) {
-            lastPing_ = nowMs;
-            for (int s = 1; s <= Net::Seats; ++s)
-                if (s != seat_ && Has(s) && (Host() || s == 1)) Send(s, 0, TPing{static_cast<std::uint32_t>(nowMs)});
         }
         AdaptDelay(nowMs);
     }

@@ -17,7 +17,6 @@
 namespace Net {
 inline constexpr std::uint32_t TickMs = 40;
 inline constexpr std::uint64_t SilenceMs = 3000;   // a machine silent this long is dropped
-inline constexpr std::uint64_t PingEveryMs = 250;  // pings keep a stalled machine heard
 inline constexpr int MinDelay = 1, MaxDelay = 5;
 inline constexpr std::uint32_t MaxAhead = 64;      // ticks of a peer's inputs held beyond the next to run
 inline constexpr std::size_t MaxPending = 256;     // local inputs waiting for a batch
@@ -72,7 +71,12 @@ public:
     void Heard(int seat, std::uint64_t nowMs) {
         if (seat >= 1 && seat <= Net::Seats && Has(seat)) heard_[static_cast<std::size_t>(seat)] = nowMs;
     }
-    // Called on every clock tick: sends this seat's batches, pings, drops silent machines, and gives the
+    // The smoothed round trip to the machine of `seat`, as the transport measures it (0: no sample yet);
+    // the input delay follows it.
+    void RoundTrip(int seat, std::uint32_t ms) {
+        if (seat >= 1 && seat <= Net::Seats && seat != seat_ && Has(seat)) rtt_[static_cast<std::size_t>(seat)] = ms;
+    }
+    // Called on every clock tick: sends this seat's batches, drops silent machines, and gives the
     // next tick's actions when every machine's inputs for it are in.
     std::optional<TLockstepTick> Step(std::uint64_t nowMs);
     // The game's state hash after a tick that ran; every HashEvery ticks it goes out and is compared.
@@ -149,7 +153,6 @@ private:
     std::uint64_t now_ = 0;                                                // the clock at the last call
     std::array<std::uint64_t, 5> heard_{};                                 // by direct peer
     std::array<std::uint32_t, 5> rtt_{};                                   // smoothed, by direct peer
-    std::uint64_t lastPing_ = 0;
     std::map<std::uint32_t, std::vector<TAction>> changes_;                // tick → seats dropped or back then
     std::array<std::uint32_t, 5> from_{};                                  // a seat's inputs count from this tick
     std::uint32_t first_ = 1;                                              // the first tick this machine plays

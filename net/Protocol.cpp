@@ -149,7 +149,7 @@ std::string RefusalText(TRefusal reason) {
 
 std::vector<std::uint8_t> EncodeMessage(const TMessage& message) {
     TOut out;
-    out.U8(message.index() + 1);
+    out.U8(static_cast<std::uint8_t>(MessageTypes[message.index()]));
     std::visit(
         [&out](const auto& m) {
             using T = std::decay_t<decltype(m)>;
@@ -177,8 +177,6 @@ std::vector<std::uint8_t> EncodeMessage(const TMessage& message) {
                 out.U8(m.seat);
                 out.Le(m.tick, 4);
                 out.Le(m.hash, 8);
-            } else if constexpr (std::is_same_v<T, TPing> || std::is_same_v<T, TPong>) {
-                out.Le(m.stamp, 4);
             } else if constexpr (std::is_same_v<T, TBye>) {
                 out.U8(static_cast<std::uint8_t>(m.reason));
             } else if constexpr (std::is_same_v<T, THistory>) {
@@ -284,8 +282,6 @@ TDecoded DecodeMessage(const std::uint8_t* data, std::size_t size) {
             result.message = m;
             break;
         }
-        case TMessageType::Ping: result.message = TPing{static_cast<std::uint32_t>(in.Le(4, "the ping"))}; break;
-        case TMessageType::Pong: result.message = TPong{static_cast<std::uint32_t>(in.Le(4, "the pong"))}; break;
         case TMessageType::Bye:
             result.message = TBye{static_cast<TByeReason>(in.Ranged(in.U8("the bye"), 1, 3, "bye reason"))};
             break;

@@ -13,7 +13,7 @@
 
 namespace Net {
 inline constexpr char Magic[4] = {'S', 'Z', 'B', 'N'};
-inline constexpr std::uint16_t ProtocolVersion = 3;
+inline constexpr std::uint16_t ProtocolVersion = 4;
 inline constexpr std::uint16_t DefaultPort = 41412;
 // Bounds of what a message may hold; anything beyond is refused.
 inline constexpr std::size_t MaxMessageBytes = 512;
@@ -122,15 +122,6 @@ struct THash {
     std::uint64_t hash = 0;
     friend bool operator==(const THash&, const THash&) = default;
 };
-// Round-trip time: a ping's stamp comes back in its pong.
-struct TPing {
-    std::uint32_t stamp = 0;
-    friend bool operator==(const TPing&, const TPing&) = default;
-};
-struct TPong {
-    std::uint32_t stamp = 0;
-    friend bool operator==(const TPong&, const TPong&) = default;
-};
 struct TBye {
     TByeReason reason = TByeReason::Leaving;
     friend bool operator==(const TBye&, const TBye&) = default;
@@ -165,13 +156,19 @@ struct TCopies {
     friend bool operator==(const TCopies&, const TCopies&) = default;
 };
 
-// The wire's type byte of each message (the variant's alternatives in this order, from 1).
+// The wire's type byte of each message. The numbers are the wire's: never renumber them. 7 and 8 were
+// a ping and its answer, before the round trip came from ENet's acknowledgements; they are not used again.
 enum class TMessageType : std::uint8_t {
-    Hello = 1, Welcome = 2, Refuse = 3, Roster = 4, Inputs = 5, Hash = 6, Ping = 7, Pong = 8, Bye = 9,
-    History = 10, CaughtUp = 11, Copies = 12,
+    Hello = 1, Welcome = 2, Refuse = 3, Roster = 4, Inputs = 5, Hash = 6, Bye = 9, History = 10, CaughtUp = 11,
+    Copies = 12,
 };
-using TMessage =
-    std::variant<THello, TWelcome, TRefuse, TRoster, TInputs, THash, TPing, TPong, TBye, THistory, TCaughtUp, TCopies>;
+using TMessage = std::variant<THello, TWelcome, TRefuse, TRoster, TInputs, THash, TBye, THistory, TCaughtUp, TCopies>;
+// The type byte of each of the variant's alternatives, in its order.
+inline constexpr TMessageType MessageTypes[] = {
+    TMessageType::Hello, TMessageType::Welcome, TMessageType::Refuse, TMessageType::Roster, TMessageType::Inputs,
+    TMessageType::Hash,  TMessageType::Bye,     TMessageType::History, TMessageType::CaughtUp, TMessageType::Copies,
+};
+static_assert(std::size(MessageTypes) == std::variant_size_v<TMessage>);
 
 std::vector<std::uint8_t> EncodeMessage(const TMessage& message);
 // Copies of inputs in as few messages as the bounds allow (count, span of ticks, bytes).

@@ -5,6 +5,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -196,6 +197,13 @@ void TNetEndpoint::Send(ENetPeer* peer, const TMessage& message, bool copy) {
     else if (copy) ++loss_[static_cast<std::size_t>(peer - enet_->peers)].copies, ++sentCopies_;
 }
 
+std::uint32_t TNetEndpoint::RoundTripMs(int seat) const {
+    // ENet takes its first sample as it stands (the connection's own handshake gives one), then
+    // smooths; never 0 once connected.
+    const ENetPeer* peer = seat == seat_ ? nullptr : PeerOf(seat);
+    return peer && peer->state == ENET_PEER_STATE_CONNECTED ? std::max<std::uint32_t>(peer->roundTripTime, 1) : 0;
+}
+
 ENetPeer* TNetEndpoint::PeerOf(int seat) const {
     if (!host_) return seat == 1 ? server_ : nullptr;
     for (std::size_t i = 0; i < enet_->peerCount; ++i) {
@@ -385,6 +393,10 @@ void TNetEndpoint::Poll(std::uint32_t waitMs, std::uint64_t nowMs) {
     }
     if (host_ && lockstep_) mask_ = lockstep_->Mask();
     WatchLoss();
+    // The input delay follows the round trip that ENet measures on its acknowledgements.
+    if (lockstep_)
+        for (int s = 1; s <= Net::Seats; ++s)
+            if (s != seat_) lockstep_->RoundTrip(s, RoundTripMs(s));
     // A machine whose datagrams arrive is not silent, even while its messages wait for one that was
     // lost to be sent again (a reliable channel delivers in order).
     if (lockstep_)

@@ -52,6 +52,9 @@ public:
     std::uint8_t Mask() const { return mask_; }
     // A joiner refused or cut off before play: why, for a person; empty otherwise.
     const std::string& Failure() const { return failure_; }
+    // The smoothed round trip to the machine of `seat` (joiner: only the host's, seat 1); 0 without a
+    // connection to it.
+    std::uint32_t RoundTripMs(int seat) const;
     // The host begins the games: joining ends, every machine starts its lockstep.
     void Begin(std::uint64_t nowMs);
     // The lockstep, once the games have begun (null before).

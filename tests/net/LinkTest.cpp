@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -225,6 +226,11 @@ TEST(Joiner, ShowsTheHostsChoicesAndPlaysItsOwnSeat) {
     FormOption->Show();
     EXPECT_FALSE(FormOption->ButtonStart->isEnabled());
     EXPECT_FALSE(FormOption->SeatGroup(3)->isEnabled());
+    // Before the games begin, the status shows the round trip that the connection has measured.
+    const std::vector<std::string> status = link.StatusLines();
+    EXPECT_TRUE(std::any_of(status.begin(), status.end(), [](const std::string& line) {
+        return line.starts_with("Round trip to the host: ");
+    })) << status.back();
     game.SetRealTime(false);   // a joiner's choice does nothing
     main.StartGame();
     EXPECT_EQ(main.PhaseNumber(), 0);

@@ -40,6 +40,7 @@ public:
             for (int s = 1; s <= 4; ++s) {
                 if (!Alive(s) || now_ % Net::TickMs != static_cast<std::uint64_t>(s * 3)) continue;
                 TLockstep& m = At(s);
+                Connections(s);
                 if (chance_(random_) < inputChance) m.Queue(RandomEntry(s));
                 auto tick = m.Step(now_);
                 auto& lastRan = lastRan_[static_cast<size_t>(s)];
@@ -79,6 +80,15 @@ private:
         h = h * 31 + tick.tick;
         const std::uint32_t from = corruptFrom_[static_cast<size_t>(seat)];
         At(seat).Hashed(tick.tick, from && tick.tick >= from ? h + 1 : h);
+    }
+    // What the connections below the messages give a machine: the round trip of the link, and the
+    // other end heard while it lives (the transport's own keep-alives), to the host or from it.
+    void Connections(int seat) {
+        for (int p = 1; p <= 4; ++p) {
+            if (p == seat || !Alive(p) || (seat != 1 && p != 1)) continue;
+            At(seat).RoundTrip(p, 2 * oneWayMs_);
+            At(seat).Heard(p, now_);
+        }
     }
     void Route(int from) {
         for (const TOutgoing& out : At(from).TakeOutbox()) {
@@ -250,7 +260,7 @@ TEST(Lockstep, EveryInputIsCopiedInSeveralDatagramsThroughBurstsAndWaits) {
     EXPECT_EQ(step(0), 2) << "ticks 1 and 2, as sent";
     EXPECT_EQ(step(10), 0) << "not again within the tick";
     // A round trip of 200 ms lengthens the delay to 5 ticks: ticks 3 to 6 go out in one burst.
-    joiner.Receive(1, TPong{0}, 200);
+    joiner.RoundTrip(1, 200);
     EXPECT_EQ(step(200), 6);
     // Waiting, it repeats them once a tick, until each has gone out in as many datagrams as the others.
     std::uint64_t now = 200;

@@ -3,7 +3,9 @@
 // same actions tick for tick (as fast as the lockstep allows), a joiner leaving mid-game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <random>
 #include <thread>
 
@@ -168,6 +170,7 @@ public:
             if (!machines[i]) continue;
             TNetEndpoint& m = *machines[i];
             m.Poll(0, NowMs());
+            if (i == busy) continue;
             TLockstep& l = *m.Lockstep();
             if (random() % 3 == 0) {
                 const int pick = static_cast<int>(random() % 10);
@@ -185,6 +188,9 @@ public:
             m.Flush();
         }
     }
+    // A machine whose game is held up (a long frame): its connection is still serviced, but it runs no
+    // tick and sends no input.
+    std::size_t busy = SIZE_MAX;
     std::unique_ptr<TNetEndpoint> host;
     std::vector<std::unique_ptr<TNetEndpoint>> machines;
     std::vector<std::vector<TLockstepTick>> ran;
@@ -219,6 +225,30 @@ TEST(NetTransport, CopiesGoAlongAtFirstAndStopOnceTheLinkShowsItselfClean) {
         stopped = room.CopiesSent() == before;
     }
     EXPECT_TRUE(stopped) << "copies went on over a clean link";
+}
+
+// While one machine's game is held up, the others send nothing either: they wait for its inputs.
+// The connections' own keep-alives must keep every machine heard past the silence limit, and the
+// round trip is known on every link without messages of the game's own to measure it.
+TEST(NetTransport, MachinesThatOnlyWaitStayInTheRoomPastTheSilenceLimit) {
+    TRoom room(2);
+    ASSERT_TRUE(room.Play(50));
+    room.busy = 2;
+    room.PlayFor(Net::SilenceMs + 1500);
+    const std::size_t during = room.ran[1].size();
+    room.busy = SIZE_MAX;
+    ASSERT_TRUE(room.Play(static_cast<std::uint32_t>(during) + 100));
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(room.machines[i]->Lockstep()->Mask(), 0b0111) << "machine " << i;
+        EXPECT_GE(room.machines[i]->Lockstep()->RoundTripMs(), 1u) << "machine " << i;
+        EXPECT_LE(room.machines[i]->Lockstep()->RoundTripMs(), 100u) << "machine " << i;
+        EXPECT_EQ(room.machines[i]->Lockstep()->Delay(), 1) << "machine " << i;
+    }
+    EXPECT_LT(during, 60u + Net::MaxDelay + 5) << "the others waited for the held-up machine";
+    const std::size_t n = std::min({room.ran[0].size(), room.ran[1].size(), room.ran[2].size()});
+    for (std::size_t i = 1; i < 3; ++i)
+        EXPECT_TRUE(std::equal(room.ran[0].begin(), room.ran[0].begin() + static_cast<std::ptrdiff_t>(n), room.ran[i].begin()))
+            << "machine " << i;
 }
 
 TEST(NetTransport, AJoinerLeavingIsDroppedAtOneTickAndTheOthersGoOn) {

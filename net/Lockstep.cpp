@@ -180,21 +180,34 @@ void TLockstep::Lost(int seat, const std::string& why) {
     Violation(seat, why);
 }
 
+bool TLockstep::ReceiveInputs(int from, const TInputs& m) {
+    auto broken = [&](const std::string& what) {
+        Violation(from, what);
+        return false;
+    };
+    const auto i = static_cast<std::size_t>(m.seat);
+    if (Host() ? m.seat != from : (m.seat == seat_)) return broken("inputs for another seat");
+    // A dropped seat's inputs still count before the tick it was dropped at: the host may pass the
+    // last of them on after the seat table. A seat without a machine has none (until_ is 0).
+    if (m.tick >= until_[i]) return true;
+    if (m.tick < from_[i]) return true;          // of ticks before this machine (or that seat) came
+    if (m.tick <= lastInput_[i]) return true;    // came already as a copy
+    if (m.tick != lastInput_[i] + 1) return broken("inputs out of order at tick " + std::to_string(m.tick));
+    if (m.tick > next_ + Net::MaxAhead) return broken("inputs too far ahead at tick " + std::to_string(m.tick));
+    TakeInputs(m);
+    return true;
+}
+
 void TLockstep::Receive(int from, const TMessage& message, std::uint64_t nowMs) {
     if (alone_ || from < 1 || from > Net::Seats || from == seat_ || !Has(from) || (!Host() && from != 1)) return;
     heard_[static_cast<std::size_t>(from)] = nowMs;
     now_ = nowMs;
     if (const auto* m = std::get_if<TInputs>(&message)) {
-        const auto i = static_cast<std::size_t>(m->seat);
-        if (Host() ? m->seat != from : (m->seat == seat_)) return Violation(from, "inputs for another seat");
-        // A dropped seat's inputs still count before the tick it was dropped at: the host may pass the
-        // last of them on after the seat table. A seat without a machine has none (until_ is 0).
-        if (m->tick >= until_[i]) return;
-        if (m->tick < from_[i]) return;          // of ticks before this machine (or that seat) came
-        if (m->tick <= lastInput_[i]) return;    // came already as a copy
-        if (m->tick != lastInput_[i] + 1) return Violation(from, "inputs out of order at tick " + std::to_string(m->tick));
-        if (m->tick > next_ + Net::MaxAhead) return Violation(from, "inputs too far ahead at tick " + std::to_string(m->tick));
-        TakeInputs(*m);
+        ReceiveInputs(from, *m);
+    } else if (const auto* m = std::get_if<TRelay>(&message)) {
+        if (Host()) return Violation(from, "a relay from a joiner");
+        for (const TInputs& inputs : m->inputs)
+            if (!ReceiveInputs(from, inputs)) return;
     } else if (const auto* m = std::get_if<THash>(&message)) {
         const auto i = static_cast<std::size_t>(m->seat);
         if (Host() ? m->seat != from : (m->seat == seat_)) return Violation(from, "a hash for another seat");
@@ -371,7 +384,7 @@ std::optional<TLockstepTick> TLockstep::Step(std::uint64_t nowMs) {
 
 void TLockstep::Release() {
     // A joiner is sent a tick's inputs once the host holds every other seat's for it: all of them in one
-    // datagram, rather than one as each arrives. Nothing waits for it longer: the joiner cannot run the
+    // message, rather than one as each arrives. Nothing waits for it longer: the joiner cannot run the
     // tick before the last of them anyway. The host runs a tick only after this, so the inputs are
     // still held.
     auto needs = [&](int seat, std::uint32_t tick) {
@@ -380,6 +393,7 @@ void TLockstep::Release() {
     };
     for (int k = 2; k <= Net::Seats; ++k) {
         if (!Has(k)) continue;
+        std::vector<TInputs> due;
         auto& relayed = relayed_[static_cast<std::size_t>(k)];
         // The host's own seat always plays, so its inputs bound the ticks that can be complete.
         for (std::uint32_t tick = relayed + 1; tick <= lastInput_[1]; ++tick) {
@@ -392,12 +406,12 @@ void TLockstep::Release() {
                 const auto& held = inputs_[static_cast<std::size_t>(s)];
                 const auto batch = held.find(tick);
                 if (batch == held.end()) continue;
-                TInputs inputs{static_cast<std::uint8_t>(s), tick, batch->second};
-                KeepCopy(k, inputs);
-                Send(k, 0, std::move(inputs));
+                due.push_back({static_cast<std::uint8_t>(s), tick, batch->second});
+                KeepCopy(k, due.back());
             }
             relayed = tick;
         }
+        for (TRelay& relay : BundleRelays(due)) Send(k, 0, std::move(relay));
     }
 }
 

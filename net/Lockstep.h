@@ -127,6 +127,8 @@ private:
     void PumpHistory();
     void Release();
     void TakeInputs(const TInputs& m);
+    // One seat's inputs from the machine of `from`, checked; false when they broke the protocol.
+    bool ReceiveInputs(int from, const TInputs& m);
     void KeepCopy(int toSeat, const TInputs& inputs);
     void AppendCopies(int toSeat);
     bool Has(int seat) const { return mask_ & (1u << (seat - 1)); }

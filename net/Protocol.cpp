@@ -134,6 +134,48 @@ TAction DecodeAction(TIn& in, const std::string& at) {
     }
     return a;
 }
+// Inputs of several seats and ticks: the earliest tick, the count, then each with its seat and its
+// tick as an offset from the earliest.
+std::vector<TInputs> DecodeBundle(TIn& in, const char* message, const char* items, const char* item) {
+    std::vector<TInputs> inputs;
+    const auto first = static_cast<std::uint32_t>(in.Ranged(in.Le(4, message), 1, Net::MaxTick, "tick"));
+    const std::uint64_t count = in.Ranged(in.U8(message), 1, Net::MaxCopiesPerMessage, std::string("number of ") + items);
+    for (std::uint64_t c = 0; c < count && !in.Failed(); ++c) {
+        TInputs i;
+        i.seat = static_cast<std::uint8_t>(in.Ranged(in.U8(item), 1, 4, "seat"));
+        i.tick = first + static_cast<std::uint32_t>(in.U8(item));
+        if (!in.Failed() && i.tick > Net::MaxTick) in.Fail("tick " + std::to_string(i.tick) + " out of range");
+        i.entries = DecodeEntries(in, i.seat, i.tick, item);
+        if (!in.Failed()) inputs.push_back(std::move(i));
+    }
+    return inputs;
+}
+
+template <typename TBundle>
+std::vector<TBundle> Bundle(const std::vector<TInputs>& inputs) {
+    std::vector<TBundle> bundles;
+    std::size_t bytes = 0;
+    std::uint32_t low = 0, high = 0;
+    for (const TInputs& i : inputs) {
+        // An input's size on the wire: its seat and tick offset, then the count and its entries.
+        TOut entries;
+        EncodeEntries(entries, i.entries);
+        const std::size_t size = 2 + entries.bytes.size();
+        const bool fits = !bundles.empty() && bundles.back().inputs.size() < Net::MaxCopiesPerMessage &&
+                          bytes + size <= Net::MaxMessageBytes &&
+                          std::max(high, i.tick) - std::min(low, i.tick) <= Net::MaxCopySpan;
+        if (!fits) {
+            bundles.emplace_back();
+            bytes = 1 + 4 + 1;   // type, earliest tick, count
+            low = high = i.tick;
+        }
+        bundles.back().inputs.push_back(i);
+        bytes += size;
+        low = std::min(low, i.tick);
+        high = std::max(high, i.tick);
+    }
+    return bundles;
+}
 }  // namespace
 
 std::string RefusalText(TRefusal reason) {
@@ -186,7 +228,7 @@ std::vector<std::uint8_t> EncodeMessage(const TMessage& message) {
             } else if constexpr (std::is_same_v<T, TCaughtUp>) {
                 out.Le(m.tick, 4);
                 out.U8(m.mask);
-            } else if constexpr (std::is_same_v<T, TCopies>) {
+            } else if constexpr (std::is_same_v<T, TCopies> || std::is_same_v<T, TRelay>) {
                 // The earliest tick, then each copy with its tick as an offset from it.
                 std::uint32_t first = m.inputs.empty() ? 1 : m.inputs.front().tick;
                 for (const TInputs& i : m.inputs) first = std::min(first, i.tick);
@@ -305,21 +347,8 @@ TDecoded DecodeMessage(const std::uint8_t* data, std::size_t size) {
             result.message = m;
             break;
         }
-        case TMessageType::Copies: {
-            TCopies m;
-            const auto first = static_cast<std::uint32_t>(in.Ranged(in.Le(4, "the copies"), 1, Net::MaxTick, "tick"));
-            const std::uint64_t count = in.Ranged(in.U8("the copies"), 1, Net::MaxCopiesPerMessage, "number of copies");
-            for (std::uint64_t c = 0; c < count && !in.Failed(); ++c) {
-                TInputs i;
-                i.seat = static_cast<std::uint8_t>(in.Ranged(in.U8("a copy"), 1, 4, seatWhat));
-                i.tick = first + static_cast<std::uint32_t>(in.U8("a copy"));
-                if (!in.Failed() && i.tick > Net::MaxTick) in.Fail("tick " + std::to_string(i.tick) + " out of range");
-                i.entries = DecodeEntries(in, i.seat, i.tick, "a copy");
-                if (!in.Failed()) m.inputs.push_back(std::move(i));
-            }
-            result.message = std::move(m);
-            break;
-        }
+        case TMessageType::Copies: result.message = TCopies{DecodeBundle(in, "the copies", "copies", "a copy")}; break;
+        case TMessageType::Relay: result.message = TRelay{DecodeBundle(in, "the relay", "inputs", "an input")}; break;
         default: return fail("unknown message type " + std::to_string(type));
     }
     if (in.Failed()) return fail(in.error);
@@ -328,27 +357,5 @@ TDecoded DecodeMessage(const std::uint8_t* data, std::size_t size) {
     return result;
 }
 
-std::vector<TCopies> BundleCopies(const std::vector<TInputs>& inputs) {
-    std::vector<TCopies> bundles;
-    std::size_t bytes = 0;
-    std::uint32_t low = 0, high = 0;
-    for (const TInputs& i : inputs) {
-        // A copy's size on the wire: its seat and tick offset, then the count and its entries.
-        TOut entries;
-        EncodeEntries(entries, i.entries);
-        const std::size_t size = 2 + entries.bytes.size();
-        const bool fits = !bundles.empty() && bundles.back().inputs.size() < Net::MaxCopiesPerMessage &&
-                          bytes + size <= Net::MaxMessageBytes &&
-                          std::max(high, i.tick) - std::min(low, i.tick) <= Net::MaxCopySpan;
-        if (!fits) {
-            bundles.emplace_back();
-            bytes = 1 + 4 + 1;   // type, earliest tick, count
-            low = high = i.tick;
-        }
-        bundles.back().inputs.push_back(i);
-        bytes += size;
-        low = std::min(low, i.tick);
-        high = std::max(high, i.tick);
-    }
-    return bundles;
-}
+std::vector<TCopies> BundleCopies(const std::vector<TInputs>& inputs) { return Bundle<TCopies>(inputs); }
+std::vector<TRelay> BundleRelays(const std::vector<TInputs>& inputs) { return Bundle<TRelay>(inputs); }

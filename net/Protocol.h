@@ -155,24 +155,34 @@ struct TCopies {
     std::vector<TInputs> inputs;
     friend bool operator==(const TCopies&, const TCopies&) = default;
 };
+// Host to a joiner: the other seats' inputs for the ticks it may now run, in one message (laid out as
+// copies are, and bounded alike), so that a tick's three batches share one tick number and one
+// packet.
+struct TRelay {
+    std::vector<TInputs> inputs;
+    friend bool operator==(const TRelay&, const TRelay&) = default;
+};
 
 // The wire's type byte of each message. The numbers are the wire's: never renumber them. 7 and 8 were
 // a ping and its answer, before the round trip came from ENet's acknowledgements; they are not used again.
 enum class TMessageType : std::uint8_t {
     Hello = 1, Welcome = 2, Refuse = 3, Roster = 4, Inputs = 5, Hash = 6, Bye = 9, History = 10, CaughtUp = 11,
-    Copies = 12,
+    Copies = 12, Relay = 13,
 };
-using TMessage = std::variant<THello, TWelcome, TRefuse, TRoster, TInputs, THash, TBye, THistory, TCaughtUp, TCopies>;
+using TMessage =
+    std::variant<THello, TWelcome, TRefuse, TRoster, TInputs, THash, TBye, THistory, TCaughtUp, TCopies, TRelay>;
 // The type byte of each of the variant's alternatives, in its order.
 inline constexpr TMessageType MessageTypes[] = {
-    TMessageType::Hello, TMessageType::Welcome, TMessageType::Refuse, TMessageType::Roster, TMessageType::Inputs,
-    TMessageType::Hash,  TMessageType::Bye,     TMessageType::History, TMessageType::CaughtUp, TMessageType::Copies,
+    TMessageType::Hello, TMessageType::Welcome,  TMessageType::Refuse, TMessageType::Roster,
+    TMessageType::Inputs, TMessageType::Hash,    TMessageType::Bye,    TMessageType::History,
+    TMessageType::CaughtUp, TMessageType::Copies, TMessageType::Relay,
 };
 static_assert(std::size(MessageTypes) == std::variant_size_v<TMessage>);
 
 std::vector<std::uint8_t> EncodeMessage(const TMessage& message);
-// Copies of inputs in as few messages as the bounds allow (count, span of ticks, bytes).
+// Inputs in as few messages of copies (or relays) as the bounds allow (count, span of ticks, bytes).
 std::vector<TCopies> BundleCopies(const std::vector<TInputs>& inputs);
+std::vector<TRelay> BundleRelays(const std::vector<TInputs>& inputs);
 
 // A packet's bytes read back, or what is wrong with them.
 struct TDecoded {

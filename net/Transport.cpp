@@ -341,7 +341,8 @@ void TNetEndpoint::Received(ENetPeer* peer, std::uint8_t channel, const std::uin
             // The others' inputs for the first ticks came while the history was still coming.
             for (const TMessage& early : early_) lockstep_->Receive(1, early, nowMs);
             early_.clear();
-        } else if (std::holds_alternative<TInputs>(read.message) || std::holds_alternative<THash>(read.message)) {
+        } else if (std::holds_alternative<TInputs>(read.message) || std::holds_alternative<TRelay>(read.message) ||
+                   std::holds_alternative<THash>(read.message)) {
             // Coming back: play begins a little ahead of the history, and some inputs run ahead of it.
             if (early_.size() >= MaxEarly) {
                 failure_ = "the host sent too much before this machine could play";

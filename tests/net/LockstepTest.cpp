@@ -177,17 +177,22 @@ TEST(Lockstep, InputsOfOneTickRunInSeatOrderAndTheirOwnOrder) {
 }
 
 // The host passes a tick's inputs on to a joiner once it holds every other seat's for that tick, all
-// of them at once, and none of the joiner's own.
+// of them at once in one message, and none of the joiner's own.
 TEST(Lockstep, TheHostSendsEachJoinerATicksInputsTogetherWhenTheOthersAreIn) {
     TLockstep host(1, 0b1111, 0);
     // Which seats' inputs for tick 1 went to each joiner, by its seat.
     auto sent = [&host] {
         std::map<int, std::vector<int>> to;
-        for (const TOutgoing& out : host.TakeOutbox())
-            if (const auto* inputs = std::get_if<TInputs>(&out.message); inputs && inputs->tick == 1 && !out.copy) {
-                EXPECT_NE(out.toSeat, 0) << "inputs go to one joiner at a time";
-                to[out.toSeat].push_back(inputs->seat);
-            }
+        for (const TOutgoing& out : host.TakeOutbox()) {
+            if (out.copy) continue;
+            EXPECT_FALSE(std::holds_alternative<TInputs>(out.message)) << "the host relays inputs, never one seat's alone";
+            const auto* relay = std::get_if<TRelay>(&out.message);
+            if (!relay) continue;
+            EXPECT_NE(out.toSeat, 0) << "inputs go to one joiner at a time";
+            EXPECT_FALSE(to.count(out.toSeat)) << "one message to each joiner";
+            for (const TInputs& inputs : relay->inputs)
+                if (inputs.tick == 1) to[out.toSeat].push_back(inputs.seat);
+        }
         return to;
     };
     ASSERT_FALSE(host.Step(0));
@@ -411,5 +416,20 @@ TEST(Lockstep, AJoinerCannotSpeakForAnotherSeat) {
     host.Receive(2, TInputs{3, 1, {}}, 0);
     EXPECT_EQ(host.Mask(), 0b0101);
     EXPECT_EQ(host.TakeNotes(), std::vector<std::string>{"seat 2: inputs for another seat"});
+    // Nor pass inputs on as the host does, even its own.
+    host.Receive(3, TRelay{{TInputs{3, 1, {}}}}, 0);
+    EXPECT_EQ(host.Mask(), 0b0001);
+    EXPECT_EQ(host.TakeNotes(), std::vector<std::string>{"seat 3: a relay from a joiner"});
+}
+
+// A relay that breaks the order midway is refused from there: what came before it in the message
+// counts, and the host is no longer followed.
+TEST(Lockstep, AHostsRelayIsCheckedInputByInput) {
+    TLockstep joiner(2, 0b0111, 0);
+    joiner.Receive(1, TRelay{{TInputs{1, 1, {TEntry::Command(0)}}, TInputs{3, 1, {}}, TInputs{1, 3, {}}}}, 0);
+    EXPECT_TRUE(joiner.Alone());
+    EXPECT_EQ(joiner.TakeNotes().front(), "the host: inputs out of order at tick 3");
+    EXPECT_EQ(joiner.LastInput(1), 1u) << "tick 1 of seat 1 came before the fault";
+    EXPECT_EQ(joiner.LastInput(3), 1u);
 }
 }  // namespace

@@ -26,7 +26,8 @@ std::vector<TMessage> Samples() {
                           {false, TGameCommand::Resume(), 4}, {false, TGameCommand::Results(), 1}}},
             TCaughtUp{Net::MaxTick, 0b0111},
             TCopies{{TInputs{2, 40, {}}, TInputs{3, 41, {TEntry::Command(0)}}, TInputs{1, 40, {TEntry::Truce(), TEntry::Mode(false)}},
-                     TInputs{4, 40 + Net::MaxCopySpan, {}}}}};
+                     TInputs{4, 40 + Net::MaxCopySpan, {}}}},
+            TRelay{{TInputs{1, 7, {TEntry::Command(2)}}, TInputs{3, 7, {}}, TInputs{4, 7, {TEntry::Resume()}}, TInputs{1, 8, {}}}}};
 }
 
 std::vector<std::uint8_t> Bytes(const TMessage& m) { return EncodeMessage(m); }
@@ -55,17 +56,12 @@ TEST(NetProtocol, AFullBatchFitsInOneMessage) {
     EXPECT_EQ(read.message, TMessage(full));
 }
 
-// However many copies are due, and however large, they go in messages within the bounds, in order.
-TEST(NetProtocol, CopiesAreBundledWithinTheBounds) {
-    std::vector<TInputs> inputs;
-    for (std::uint32_t tick = 1; tick <= 100; ++tick)
-        for (std::uint8_t seat = 1; seat <= 3; ++seat) inputs.push_back({seat, tick, {}});
-    inputs.push_back({2, 1000, {}});
-    for (int i = 0; i < 8; ++i)
-        inputs.push_back({1, 1001, std::vector<TEntry>(Net::MaxEntriesPerTick, TEntry::Start(~0ULL, true, {3, 3, 3, 3}))});
-    const std::vector<TCopies> bundles = BundleCopies(inputs);
+// Every message of bundled inputs stays within the bounds, reads back as it was written, and together
+// they hold the inputs in order.
+template <typename TBundle>
+void ExpectBundledWithinTheBounds(const std::vector<TBundle>& bundles, const std::vector<TInputs>& inputs) {
     std::vector<TInputs> again;
-    for (const TCopies& bundle : bundles) {
+    for (const TBundle& bundle : bundles) {
         const auto bytes = Bytes(bundle);
         EXPECT_LE(bytes.size(), Net::MaxMessageBytes);
         const TDecoded read = DecodeMessage(bytes.data(), bytes.size());
@@ -74,10 +70,24 @@ TEST(NetProtocol, CopiesAreBundledWithinTheBounds) {
         again.insert(again.end(), bundle.inputs.begin(), bundle.inputs.end());
     }
     EXPECT_EQ(again, inputs);
-    // 300 small copies 64 to a message, a new one for tick 1000 (too far from tick 100), and the
-    // largest copies two to a message.
+    // 300 small inputs 64 to a message, a new one for tick 1000 (too far from tick 100), and the
+    // largest inputs two to a message.
     EXPECT_EQ(bundles.size(), 9u);
+}
+
+// However many copies (or relayed inputs) are due, and however large, they go in messages within the
+// bounds, in order.
+TEST(NetProtocol, CopiesAndRelaysAreBundledWithinTheBounds) {
+    std::vector<TInputs> inputs;
+    for (std::uint32_t tick = 1; tick <= 100; ++tick)
+        for (std::uint8_t seat = 1; seat <= 3; ++seat) inputs.push_back({seat, tick, {}});
+    inputs.push_back({2, 1000, {}});
+    for (int i = 0; i < 8; ++i)
+        inputs.push_back({1, 1001, std::vector<TEntry>(Net::MaxEntriesPerTick, TEntry::Start(~0ULL, true, {3, 3, 3, 3}))});
+    ExpectBundledWithinTheBounds(BundleCopies(inputs), inputs);
+    ExpectBundledWithinTheBounds(BundleRelays(inputs), inputs);
     EXPECT_TRUE(BundleCopies({}).empty());
+    EXPECT_TRUE(BundleRelays({}).empty());
 }
 
 TEST(NetProtocol, AHelloOfAnotherProtocolIsReadForItsNumberAlone) {
@@ -124,7 +134,7 @@ const std::vector<TBadCase> BadCases = {
     {"empty", Raw({}), "an empty message"},
     {"too large", Raw(std::vector<std::uint8_t>(Net::MaxMessageBytes + 1, 5)), "too large for a message"},
     {"unknown type zero", Raw({0}), "unknown message type 0"},
-    {"unknown type thirteen", Raw({13, 0, 0}), "unknown message type 13"},
+    {"unknown type fourteen", Raw({14, 0, 0}), "unknown message type 14"},
     // The ping and its answer of earlier versions: retired numbers, never read as anything else.
     {"the retired type seven", Raw({7, 1, 2, 3, 4}), "unknown message type 7"},
     {"the retired type eight", Raw({8, 1, 2, 3, 4}), "unknown message type 8"},
@@ -201,6 +211,9 @@ const std::vector<TBadCase> BadCases = {
     {"a copy of seventeen inputs", Changed(TCopies{{TInputs{2, 40, {}}}}, 8, 17), "number of inputs out of range (17"},
     {"a start copied from a joiner", Changed(TCopies{{TInputs{3, 40, {TEntry::Command(1)}}}}, 9, 4),
      "a host's input (kind 4) from seat 3 at tick 40"},
+    {"a relay of nothing", [] { return EncodeMessage(TRelay{}); }, "number of inputs out of range (0"},
+    {"a relayed input of seat 0", Changed(TRelay{{TInputs{2, 40, {}}}}, 6, 0), "seat out of range (0"},
+    {"a relay counted more than sent", Changed(TRelay{{TInputs{3, 40, {}}}}, 5, 2), "truncated: the message ends inside an input"},
     {"copies counted more than sent", Changed(TCopies{{TInputs{3, 40, {}}}}, 5, 2), "truncated: the message ends inside a copy"},
 };
 

@@ -163,6 +163,11 @@ void TNetEndpoint::WatchLoss() {
 }
 
 bool TNetEndpoint::Lossy(const ENetPeer* peer) const {
+    // ENet sends a packet again once its acknowledgement is later than the round trip and four times
+    // its variation. On a link where that is within a tick, the resend is there as soon as a copy in
+    // the next datagram would be: copies would only add bytes (and a fast link's rare late
+    // acknowledgement, a busy machine's, would count as loss).
+    if (peer->roundTripTime + 4 * peer->roundTripTimeVariance <= Net::TickMs) return false;
     const auto i = static_cast<std::size_t>(peer - enet_->peers);
     return i < loss_.size() && (!loss_[i].proven || static_cast<std::int32_t>(loss_[i].lossyUntil - enet_->serviceTime) > 0);
 }

@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include "LinkConditioner.h"
 #include "net/Transport.h"
 
 namespace {
@@ -116,10 +117,18 @@ TEST(NetTransport, NobodyAnsweringIsAFailure) {
 // game stands in as a running hash of the actions.
 class TRoom {
 public:
-    explicit TRoom(int joiners) {
+    // Joiners on the loopback address, or each behind a link of `oneWayMs` each way.
+    explicit TRoom(int joiners, unsigned oneWayMs = 0) {
         host = HostRoom();
         for (int i = 0; i < joiners; ++i) {
-            machines.push_back(Knock(*host));
+            if (oneWayMs == 0) {
+                machines.push_back(Knock(*host));
+            } else {
+                links.push_back(std::make_unique<TLinkConditioner>(host->Port(), TLinkConditioner::TShape{oneWayMs, 0, 0, 1}));
+                std::string error;
+                machines.push_back(TNetEndpoint::Join("127.0.0.1", links.back()->Port(), Code, Version, error));
+                EXPECT_TRUE(machines.back()) << error;
+            }
             EXPECT_TRUE(PollUntil(All(), [&] { return machines.back()->Seat() != 0; }));
         }
         machines.insert(machines.begin(), std::move(host));
@@ -191,6 +200,7 @@ public:
     // A machine whose game is held up (a long frame): its connection is still serviced, but it runs no
     // tick and sends no input.
     std::size_t busy = SIZE_MAX;
+    std::vector<std::unique_ptr<TLinkConditioner>> links;   // outlive the machines that speak through them
     std::unique_ptr<TNetEndpoint> host;
     std::vector<std::unique_ptr<TNetEndpoint>> machines;
     std::vector<std::vector<TLockstepTick>> ran;
@@ -211,10 +221,10 @@ TEST(NetTransport, FourMachinesRunTheSameTicksOverTheLoopback) {
     }
 }
 
-// Play begins with copies of inputs on every link, since losses take a while to count; a link that
-// then shows itself clean (the loopback) stops them within a few seconds.
+// Play begins with copies of inputs on a slow link, since losses take a while to count; a link that
+// then shows itself clean stops them within a few seconds.
 TEST(NetTransport, CopiesGoAlongAtFirstAndStopOnceTheLinkShowsItselfClean) {
-    TRoom room(1);
+    TRoom room(1, 30);
     ASSERT_TRUE(room.Play(20));
     EXPECT_GT(room.machines[0]->Traffic().sentCopies, 0u) << "the host's first relays";
     EXPECT_GT(room.machines[1]->Traffic().sentCopies, 0u) << "the joiner's first batches";
@@ -225,6 +235,13 @@ TEST(NetTransport, CopiesGoAlongAtFirstAndStopOnceTheLinkShowsItselfClean) {
         stopped = room.CopiesSent() == before;
     }
     EXPECT_TRUE(stopped) << "copies went on over a clean link";
+}
+
+// On a fast link (the loopback) ENet's own resend comes within a tick: no copies go at all.
+TEST(NetTransport, NoCopiesGoWhereResendsComeWithinATick) {
+    TRoom room(2);
+    ASSERT_TRUE(room.Play(100));
+    EXPECT_EQ(room.CopiesSent(), 0u);
 }
 
 // While one machine's game is held up, the others send nothing either: they wait for its inputs.

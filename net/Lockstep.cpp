@@ -238,7 +238,7 @@ void TLockstep::Receive(int from, const TMessage& message, std::uint64_t nowMs) 
             alone_ = true;
         }
     } else {
-        Violation(from, "a message of the joining (type " + std::to_string(message.index() + 1) + ") in play");
+        Violation(from, "a message of the joining (type " + std::to_string(static_cast<int>(MessageTypes[message.index()])) + ") in play");
     }
 }
 

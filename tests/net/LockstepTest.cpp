@@ -422,6 +422,15 @@ TEST(Lockstep, AJoinerCannotSpeakForAnotherSeat) {
     EXPECT_EQ(host.TakeNotes(), std::vector<std::string>{"seat 3: a relay from a joiner"});
 }
 
+// A message that belongs to the joining drops its sender once play has begun; the note gives its
+// type as the wire numbers it.
+TEST(Lockstep, AMessageOfTheJoiningInPlayIsNamedByItsWireType) {
+    TLockstep host(1, 0b0011, 0);
+    host.Receive(2, TCaughtUp{5, 0b0011}, 0);
+    EXPECT_EQ(host.Mask(), 0b0001);
+    EXPECT_EQ(host.TakeNotes(), std::vector<std::string>{"seat 2: a message of the joining (type 11) in play"});
+}
+
 // A relay that breaks the order midway is refused from there: what came before it in the message
 // counts, and the host is no longer followed.
 TEST(Lockstep, AHostsRelayIsCheckedInputByInput) {

@@ -15,11 +15,24 @@ TReplayPlayback::TReplayPlayback(TFormMain& form, TReplay replay) : form_(form),
     // Nobody plays along: the buttons that would change the game stay off; 争奪終了 ends as ever.
     form_.Button_ShowOption->setEnabled(false);
     form_.Button_Quit->setEnabled(false);
+    // The caption tells a playback from a game, and its speed; a truce does not change it.
+    form_.State->CaptionSink = [this](const char*) { ShowCaption(); };
+    ShowCaption();
+}
+
+void TReplayPlayback::ShowCaption() {
+    QString caption = QStringLiteral("鈴星鉱 ― 再生 ");
+    if (finished_)
+        caption += QStringLiteral("終了");
+    else
+        caption += QStringLiteral("×%1").arg(speed_) + (paused_ ? QStringLiteral(" 一時停止") : QString());
+    form_.SetCaption(caption);
 }
 
 TReplayPlayback::~TReplayPlayback() {
     qApp->removeEventFilter(this);
     form_.AfterTick = nullptr;
+    if (form_.State) form_.State->CaptionSink = nullptr;
 }
 
 void TReplayPlayback::Start() {
@@ -53,6 +66,7 @@ void TReplayPlayback::ApplyDue() {
         // The recording ends here: the picture stays as it stood.
         finished_ = true;
         form_.State->SetPaused(true);
+        ShowCaption();
     }
 }
 
@@ -73,20 +87,28 @@ bool TReplayPlayback::Key(int key) {
             if (finished_) return true;
             paused_ = !paused_;
             form_.State->SetPaused(paused_);
+            ShowCaption();
             return true;
-        case Qt::Key_Right: speed_ = speed_ < 8 ? speed_ * 2 : 8; return true;
-        case Qt::Key_Left: speed_ = speed_ > 1 ? speed_ / 2 : 1; return true;
+        case Qt::Key_Right:
+            speed_ = speed_ < 8 ? speed_ * 2 : 8;
+            ShowCaption();
+            return true;
+        case Qt::Key_Left:
+            speed_ = speed_ > 1 ? speed_ / 2 : 1;
+            ShowCaption();
+            return true;
         case Qt::Key_Escape: form_.Apply(TGameCommand::Exit()); return true;
         default: return false;
     }
 }
 
 bool TReplayPlayback::eventFilter(QObject* watched, QEvent* event) {
-    // Keys in the main window are the player's; no key reaches the game, which the recording plays.
-    // Other windows (a message box) keep their keys.
+    // Keys in the game's windows are the player's, from the first frame: no key reaches the game, which
+    // the recording plays, nor a button that has the focus (Space would press it). Other windows (a
+    // message box) keep their keys.
     const auto* widget = qobject_cast<QWidget*>(watched);
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && widget &&
-        widget->window() == &form_) {
+        dynamic_cast<const TForm*>(widget->window())) {
         if (event->type() == QEvent::KeyPress) Key(static_cast<QKeyEvent*>(event)->key());
         return true;
     }

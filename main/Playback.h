@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A recording played in the game's own windows at the recorded pace: Space pauses, → doubles the speed
-// up to 8×, ← halves it, Esc ends.
+// up to 8×, ← halves it, Esc ends. The caption says that it is a playback, and at which speed.
 #pragma once
 #include <QObject>
 #include <functional>
@@ -31,6 +31,7 @@ protected:
 private:
     void AfterTick();
     void ApplyDue();
+    void ShowCaption();
     TFormMain& form_;
     TReplay replay_;
     std::uint32_t tick_ = 0;

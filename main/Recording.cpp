@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cinttypes>
+#include <cstdlib>
 #include <cstring>
 
 #include "../forms/Help.h"
@@ -31,6 +32,8 @@ std::uint8_t LevelOf(const TCom& com, int seat) {
 }
 // Bytes held for one game before it goes unrecorded: days of constant key presses.
 constexpr std::size_t MaxRecordingBytes = 32u << 20;
+// The recording of the running program, while it lives.
+TGameRecording* Live = nullptr;
 }  // namespace
 
 TReplayHeader HeaderOf(const TFormMain& form, std::uint64_t seed) {
@@ -75,9 +78,17 @@ std::array<TFinalSeat, 4> FinalSeatsOf(const TFormMain& form, bool ranked) {
 }
 
 TGameRecording::TGameRecording(TFormMain& form, TReplayStore store) : form_(form), store_(std::move(store)) {
+    static const bool atExit = std::atexit(&TGameRecording::KeepAtExit) == 0;
+    (void)atExit;
+    Live = this;
     form_.BeforeCommand = [this](const TGameCommand& c) {
         if (c.kind == TEventKind::Start) {
             if (recorder_.Recording()) Finish(TEndReason::NewStart);
+            // A folder that cannot take the recording is told as the game starts, not when it ends.
+            if (!failureTold_) {
+                const std::string error = store_.Writable();
+                if (!error.empty()) Fail(error);
+            }
             pending_ = HeaderOf(form_, c.value);
             clock_gettime(CLOCK_REALTIME, &started_);
         } else if (c.kind == TEventKind::Exit && recorder_.Recording()) {
@@ -108,6 +119,7 @@ TGameRecording::TGameRecording(TFormMain& form, TReplayStore store) : form_(form
 }
 
 TGameRecording::~TGameRecording() {
+    if (Live == this) Live = nullptr;
     if (recorder_.Recording() && form_.State) Finish(TEndReason::Exit);
     form_.BeforeCommand = nullptr;
     form_.AfterCommand = nullptr;
@@ -121,11 +133,24 @@ void TGameRecording::Finish(TEndReason reason) {
     std::filesystem::path saved;
     const std::string error = store_.Save(name, EncodeReplay(replay), &saved);
     if (!error.empty()) {
-        if (!failureTold_ && OnFailure) OnFailure("The game could not be recorded: " + error);
-        failureTold_ = true;
+        Fail(error);
         return;
     }
     if (OnSaved) OnSaved(saved.string());
+}
+
+void TGameRecording::KeepAtExit() {
+    TGameRecording* live = Live;
+    Live = nullptr;
+    if (!live || !live->recorder_.Recording() || !live->form_.State) return;
+    // Nobody is left to tell of a failure.
+    live->OnFailure = nullptr;
+    live->Finish(TEndReason::Exit);
+}
+
+void TGameRecording::Fail(const std::string& error) {
+    if (!failureTold_ && OnFailure) OnFailure("The game could not be recorded: " + error);
+    failureTold_ = true;
 }
 
 TReadResult ReadReplayFile(const std::string& path) {

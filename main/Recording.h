@@ -33,6 +33,10 @@ public:
 
 private:
     void Finish(TEndReason reason);
+    void Fail(const std::string& error);
+    // The toolkit ends the process itself when the display's connection breaks (the end of a desktop
+    // session): the game running then is kept as the program ends, as at any other way out.
+    static void KeepAtExit();
     TFormMain& form_;
     TReplayStore store_;
     TReplayRecorder recorder_;

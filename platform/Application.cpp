@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <algorithm>
+#include <xcb/xcb.h>
 
 #include "Forms.h"
 
@@ -15,6 +16,26 @@ QByteArray PreferredPlatform(const QByteArray& qpa, const QByteArray& waylandDis
     if (!qpa.isEmpty()) return {};
     const bool wayland = !waylandDisplay.isEmpty() || sessionType == "wayland";
     return wayland && !display.isEmpty() ? QByteArray("xcb") : QByteArray();
+}
+
+std::string DisplayProblem(const QByteArray& qpa, const QByteArray& waylandDisplay, const QByteArray& display,
+                           const QByteArray& sessionType) {
+    const QByteArray preferred = PreferredPlatform(qpa, waylandDisplay, display, sessionType);
+    const QByteArray platform = !qpa.isEmpty() ? qpa : preferred;
+    // Another platform chosen by name (offscreen, wayland...) is the chooser's business.
+    if (!platform.isEmpty() && !platform.startsWith("xcb")) return {};
+    // Qt's own choice: Wayland when only a Wayland display is there.
+    if (platform.isEmpty() && display.isEmpty() && !waylandDisplay.isEmpty()) return {};
+    if (display.isEmpty())
+        return "no display to show the game on: suzuboshi is a desktop game, started from a desktop session "
+               "(DISPLAY is not set)";
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    const bool broken = xcb_connection_has_error(connection) != 0;
+    xcb_disconnect(connection);
+    if (broken)
+        return "cannot reach the display \"" + display.toStdString() +
+               "\": suzuboshi is a desktop game, started from a desktop session";
+    return {};
 }
 
 TApplication::TApplication(QApplication& app) : app_(app) {
@@ -62,7 +83,10 @@ int TApplication::Run() {
     return app_.exec();
 }
 
-void TApplication::Terminate() { app_.quit(); }
+// Unconditional: the toolkit's own quit first asks every visible window to close, and the options,
+// help and result windows refuse any close but their buttons', which would keep the program running
+// with its main window gone.
+void TApplication::Terminate() { app_.exit(0); }
 
 bool TApplication::Active() const { return app_.applicationState() == Qt::ApplicationActive; }
 

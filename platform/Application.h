@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <exception>
 #include <functional>
+#include <string>
 #include <vector>
 
 class QApplication;
@@ -27,8 +28,15 @@ public:
     // shown once created, and closing it ends the program.
     template <class T>
     void CreateForm(T*& ref) {
+        CreateForm(ref, [](T&) {});
+    }
+    // The same, with `prepare` run on the new form before its creation handler (a form that must not
+    // show itself this run).
+    template <class T, class F>
+    void CreateForm(T*& ref, F&& prepare) {
         T* form = new T();
         ref = form;
+        prepare(*form);
         Adopt(form);
     }
 
@@ -101,6 +109,12 @@ extern TApplication* Application;
 // Empty: Qt's own choice.
 QByteArray PreferredPlatform(const QByteArray& qpa, const QByteArray& waylandDisplay, const QByteArray& display,
                              const QByteArray& sessionType);
+
+// Why the windowing system that Qt would be asked for cannot be reached: an empty string when it can
+// (or when another platform was chosen explicitly), else one sentence for a person. The X server is
+// asked directly, since the toolkit aborts the process when it cannot connect.
+std::string DisplayProblem(const QByteArray& qpa, const QByteArray& waylandDisplay, const QByteArray& display,
+                           const QByteArray& sessionType);
 
 // Idle, activation and deactivation of the whole application, delivered to the form that owns it.
 class TApplicationEvents : public QObject {

@@ -93,6 +93,10 @@ void TForm::Show() {
     show();
     raise();
     activateWindow();
+    // The window just brought forward is the one in use from now on, before the window system says so:
+    // an activation that arrives late for another window must not bring that one back over it (the
+    // result window over the options window opened beside it).
+    if (Application && isEnabled()) Application->NoteActivated(this);
 }
 
 void TForm::Hide() {

@@ -34,6 +34,19 @@ std::string Failure(const std::string& what, const fs::path& path, int error) {
 }
 }  // namespace
 
+std::string TReplayStore::Writable() const {
+    if (folder_.empty()) return "no folder for recordings (neither XDG_DATA_HOME nor HOME is set)";
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    if (ec) return "cannot create " + folder_.string() + ": " + ec.message();
+    const fs::path probe = folder_ / (".probe-" + std::to_string(::getpid()) + ".part");
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return Failure("cannot write in", folder_, errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return {};
+}
+
 std::string TReplayStore::Save(const std::string& name, const std::vector<std::uint8_t>& bytes, fs::path* saved) const {
     if (folder_.empty()) return "no folder for recordings (neither XDG_DATA_HOME nor HOME is set)";
     std::error_code ec;

@@ -24,6 +24,9 @@ public:
     // Keep recordings. Returns what went wrong, or an empty string and the file in saved.
     std::string Save(const std::string& name, const std::vector<std::uint8_t>& bytes,
                      std::filesystem::path* saved = nullptr) const;
+    // Whether a recording could be written now (the folder made, a file created in it): what stands in
+    // the way, or an empty string. A game checks this as it starts, so that a player hears at once.
+    std::string Writable() const;
     // The recordings in the folder, oldest first.
     std::vector<std::filesystem::path> List() const;
 

@@ -12,6 +12,7 @@
 #include <sndfile.h>
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -324,6 +325,12 @@ int TGame::WaitForExit(int timeoutMs) {
     Output();
     return process_->exitStatus() == QProcess::NormalExit ? process_->exitCode() : -2;
 }
+
+void TGame::Signal(int signal) {
+    if (process_->state() != QProcess::NotRunning) ::kill(static_cast<pid_t>(process_->processId()), signal);
+}
+
+bool TGame::Ended(int timeoutMs) { return WaitForExit(timeoutMs) != -1; }
 
 void TGame::Kill() {
     process_->kill();

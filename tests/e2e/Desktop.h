@@ -105,6 +105,10 @@ public:
     int WaitForExit(int timeoutMs);
     // Ends the game at once, as a power cut would: no goodbye reaches anyone.
     void Kill();
+    // Sends the game a signal (SIGINT, SIGTERM...), as a terminal or a shutdown does.
+    void Signal(int signal);
+    // Whether the game has ended within the time, by itself or by a signal.
+    bool Ended(int timeoutMs);
 
 private:
     std::unique_ptr<QProcess> process_;

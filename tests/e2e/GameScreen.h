@@ -75,6 +75,10 @@ inline std::vector<int> FrameLines(const QImage& shot, const QRect& window, cons
 inline void ClickStart(const TGame& game) { TDesktop::Click(game.OptionRect.x() + 60, game.OptionRect.y() + 176); }
 inline void ClickResume(const TGame& game) { TDesktop::Click(game.OptionRect.x() + 144, game.OptionRect.y() + 176); }
 inline void ClickHelp(const TGame& game) { TDesktop::Click(game.OptionRect.x() + 68, game.OptionRect.y() + 220); }
+inline void ClickExit(const TGame& game) { TDesktop::Click(game.OptionRect.x() + 152, game.OptionRect.y() + 220); }
+// The main window's buttons, near their left ends: a result window centred on the screen covers the rest.
+inline void ClickResults(const TGame& game) { TDesktop::Click(game.MainRect.x() + 30, game.MainRect.y() + 144 + 80 + 12); }
+inline void ClickEndGame(const TGame& game) { TDesktop::Click(game.MainRect.x() + 30, game.MainRect.y() + 144 + 120 + 12); }
 // "おぷしょん" on the main window.
 inline void ClickOptions(const TGame& game) {
     TDesktop::Click(game.MainRect.x() + 8 + 8 + 48, game.MainRect.y() + 144 + 16 + 20);

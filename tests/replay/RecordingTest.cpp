@@ -105,6 +105,7 @@ TEST(Recording, AFolderThatCannotBeWrittenIsToldOnceAndTheGameGoesOn) {
     for (int seat = 1; seat <= 4; ++seat) s.game.SetSeat(seat, 3);
     for (int game = 0; game < 2; ++game) {
         s.game.Start();
+        EXPECT_EQ(s.failures.size(), 1u) << "told as the first game starts, not when it ends";
         ASSERT_GT(s.game.RunUntilIdle(20000), 0);
     }
     EXPECT_EQ(s.failures.size(), 1u);

@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include "cli/CommandLine.h"
 #include "forms/Help.h"
 #include "forms/NetJoin.h"
 #include "forms/NetStatus.h"
@@ -21,6 +22,7 @@
 #include "main/Recording.h"
 #include "platform/Application.h"
 #include "platform/Fonts.h"
+#include "platform/Signals.h"
 
 namespace {
 // Network play that cannot begin: said on standard error and in a message box; the program ends.
@@ -50,56 +52,53 @@ std::unique_ptr<TNetEndpoint> OpenNetwork(TNetRequest& request, std::string& err
     std::string host;
     std::uint16_t port = 0;
     if (!ParseAddress(request.address, host, port, error)) return nullptr;
+    const std::string where = host + ", port " + std::to_string(port);
+    std::printf("suzuboshi: connecting to %s\n", where.c_str());
+    std::fflush(stdout);
     auto endpoint = TNetEndpoint::Join(host, port, static_cast<std::uint16_t>(request.code), ProgramVersion(), error);
     if (!endpoint) return nullptr;
-    // The host answers within a few seconds, or the connection gives up.
+    // The host answers within a few seconds, or the connection gives up; meanwhile a window says where
+    // the machine is connecting, and can cancel.
+    TNetConnecting connecting(where);
     for (int waited = 0; endpoint->Seat() == 0; waited += 10) {
-        if (!endpoint->Failure().empty() || waited > 8000) {
-            error = endpoint->Failure().empty() ? "no answer from the host" : endpoint->Failure();
+        const std::string failure = endpoint->Failure();
+        if (failure == "no answer from the host" || (failure.empty() && waited > 8000)) {
+            error = "no answer from " + where + ". Check that a game there was started with --host, that the address "
+                    "and the port are the ones it shows, and that no firewall between the machines blocks UDP port " +
+                    std::to_string(port) + ".";
+            return nullptr;
+        }
+        if (!failure.empty()) {
+            error = failure + " (" + where + ")";
+            return nullptr;
+        }
+        if (connecting.Cancelled()) {
+            error.clear();
             return nullptr;
         }
         endpoint->Poll(10, 0);
     }
     return endpoint;
 }
-}  // namespace
 
-int main(int argc, char** argv) {
-    // --host [PORT], --join [HOST[:PORT]], --code NNNN: a network game.
-    TNetRequest network;
-    if (argc >= 2 && (std::strcmp(argv[1], "--host") == 0 || std::strcmp(argv[1], "--join") == 0 ||
-                      std::strcmp(argv[1], "--code") == 0)) {
-        std::string error;
-        if (!ParseNetRequest(std::vector<std::string>(argv + 1, argv + argc), network, error)) {
-            std::fprintf(stderr, "suzuboshi: %s\nusage: %s --host [PORT] [--code NNNN] | --join [HOST[:PORT]] [--code NNNN]\n",
-                         error.c_str(), argv[0]);
-            return 2;
-        }
-    }
+// The game's four windows, in the order the program creates them.
+void CreateGameWindows() {
+    Application->CreateForm(FormMain);
+    Application->CreateForm(FormOption);
+    Application->CreateForm(FormResult);
+    Application->CreateForm(FormHelp);
+}
+
+// The whole run after the command line was read: the windows, the loop, and what ends it.
+int Run(int argc, char** argv, TCommandLine& line) {
+    using TTask = TCommandLine::TTask;
     // --verify-replay FILE: the recording played again without windows, one line of outcome.
-    const char* verifyFile = nullptr;
     TReadResult verifyRead;
-    // --replay FILE, or --replay-last for the newest recording: played in the game's windows.
-    std::string replayFile;
-    const bool replay = argc >= 2 && (std::strcmp(argv[1], "--replay") == 0 || std::strcmp(argv[1], "--replay-last") == 0);
-    if (replay) {
-        const bool last = std::strcmp(argv[1], "--replay-last") == 0;
-        if (argc != (last ? 2 : 3)) {
-            std::fprintf(stderr, "usage: %s --replay FILE | --replay-last\n", argv[0]);
-            return 2;
-        }
-        if (!last) replayFile = argv[2];
-    }
-    if (argc >= 2 && std::strcmp(argv[1], "--verify-replay") == 0) {
-        if (argc != 3) {
-            std::fprintf(stderr, "usage: %s --verify-replay FILE\n", argv[0]);
-            return 2;
-        }
-        verifyFile = argv[2];
+    if (line.task == TTask::Verify) {
         // A bad file is refused before any window system is asked for.
-        verifyRead = ReadReplayFile(verifyFile);
+        verifyRead = ReadReplayFile(line.file);
         if (!verifyRead.ok) {
-            std::fprintf(stderr, "%s: %s\n", verifyFile, verifyRead.error.c_str());
+            std::fprintf(stderr, "%s: %s\n", line.file.c_str(), verifyRead.error.c_str());
             return 2;
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -109,8 +108,14 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
         });
     } else {
-        const QByteArray platform = PreferredPlatform(qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"),
-                                                      qgetenv("DISPLAY"), qgetenv("XDG_SESSION_TYPE"));
+        const QByteArray qpa = qgetenv("QT_QPA_PLATFORM"), wayland = qgetenv("WAYLAND_DISPLAY"),
+                         display = qgetenv("DISPLAY"), session = qgetenv("XDG_SESSION_TYPE");
+        const std::string problem = DisplayProblem(qpa, wayland, display, session);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "suzuboshi: %s.\n", problem.c_str());
+            return 1;
+        }
+        const QByteArray platform = PreferredPlatform(qpa, wayland, display, session);
         if (!platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform);
     }
     QApplication app(argc, argv);
@@ -126,9 +131,12 @@ int main(int argc, char** argv) {
     TApplication application(app);
     Application->Initialize();
     Application->SetTitle(QStringLiteral("鈴星鉱"));
-    if (replay) {
-        TReplayStore store(TReplayStore::DefaultFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
-        if (replayFile.empty()) {
+    // A signal ends the program as its exit buttons do: what is running is kept as the windows go.
+    EndOnSignals([] { Application->Terminate(); });
+    const TReplayStore store(TReplayStore::DefaultFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
+    if (line.task == TTask::Replay || line.task == TTask::ReplayLast) {
+        std::string replayFile = line.file;
+        if (line.task == TTask::ReplayLast) {
             const auto files = store.List();
             if (files.empty()) {
                 Application->HandleException(QStringLiteral("No recordings in %1").arg(QString::fromStdString(store.Folder().string())));
@@ -141,17 +149,17 @@ int main(int argc, char** argv) {
             Application->HandleException(QString::fromStdString(replayFile + ": " + read.error));
             return 2;
         }
+        // Nobody chooses anything in a playback: the options window never shows.
         Application->CreateForm(FormMain);
-        Application->CreateForm(FormOption);
+        Application->CreateForm(FormOption, [](TFormOption& options) { options.OnCreate = nullptr; });
         Application->CreateForm(FormResult);
         Application->CreateForm(FormHelp);
-        FormOption->Hide();
         TReplayPlayback playback(*FormMain, read.replay);
         playback.OnDiverged = [](const std::string& message) { Application->QueueException(QString::fromStdString(message)); };
         playback.Start();
         return Application->Run();
     }
-    if (verifyFile) {
+    if (line.task == TTask::Verify) {
         Application->OnException = [](const QString& message) {
             std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
         };
@@ -159,35 +167,56 @@ int main(int argc, char** argv) {
         if (outcome.code == 0)
             std::printf("%s\n", outcome.line.c_str());
         else
-            std::printf("%s: %s\n", verifyFile, outcome.line.c_str());
+            std::printf("%s: %s\n", line.file.c_str(), outcome.line.c_str());
         return outcome.code;
     }
     std::unique_ptr<TNetEndpoint> endpoint;
-    if (network.host || network.join) {
+    if (line.network.host || line.network.join) {
         std::string error;
-        endpoint = OpenNetwork(network, error);
+        endpoint = OpenNetwork(line.network, error);
         if (!endpoint) return error.empty() ? 0 : NetFailure(error);
     }
-    Application->CreateForm(FormMain);
-    Application->CreateForm(FormOption);
-    Application->CreateForm(FormResult);
-    Application->CreateForm(FormHelp);
+    CreateGameWindows();
     std::unique_ptr<TNetworkLink> link;
     std::unique_ptr<TNetStatus> status;
     if (endpoint) {
-        link = std::make_unique<TNetworkLink>(*FormMain, std::move(endpoint), network.address, network.code);
+        link = std::make_unique<TNetworkLink>(*FormMain, std::move(endpoint), line.network.address, line.network.code);
         link->OnEnded = [](const std::string& message) { Application->QueueException(QString::fromStdString(message)); };
         TNetworkLink* l = link.get();
-        status = std::make_unique<TNetStatus>([l] { return l->StatusLines(); }, [l] { return l->Notes(); });
+        status = std::make_unique<TNetStatus>([l] { return l->StatusLines(); });
+        for (const std::string& note : l->Notes()) status->AddNote(note);
+        TNetStatus* s = status.get();
+        link->OnNote = [s](const std::string& note) { s->AddNote(note); };
         status->ShowBeside(*FormMain);
     }
     // Game controllers, where the machine lets us read them; without them the game is the same.
     const auto controllers = TControllerLink::ForProgram(*FormMain);
     // Every game recorded; a recording that cannot be written is told once, and the game goes on.
-    TGameRecording recording(*FormMain, TReplayStore(TReplayStore::DefaultFolder(std::getenv("XDG_DATA_HOME"),
-                                                                                  std::getenv("HOME"))));
+    TGameRecording recording(*FormMain, store);
     recording.OnFailure = [](const std::string& message) {
         Application->QueueException(QString::fromStdString(message));
     };
     return Application->Run();
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    TCommandLine line;
+    std::string error;
+    if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), line, error)) {
+        std::fprintf(stderr, "suzuboshi: %s\n%s", error.c_str(), UsageText("suzuboshi").c_str());
+        return 2;
+    }
+    if (line.task == TCommandLine::TTask::Help) {
+        std::fputs(UsageText("suzuboshi").c_str(), stdout);
+        return 0;
+    }
+    if (line.task == TCommandLine::TTask::Version) {
+        std::fputs(VersionText().c_str(), stdout);
+        return 0;
+    }
+    const int code = Run(argc, argv, line);
+    // Everything is written and every window gone: a signal that ended the run ends the process too.
+    RaiseCaughtSignal();
+    return code;
 }

@@ -22,10 +22,6 @@ std::uint64_t NowMs() {
     return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-bool Digits(const std::string& text, std::size_t most) {
-    return !text.empty() && text.size() <= most && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
 // This machine's IPv4 addresses other than the loopback, for the host's status window.
 std::string LocalAddresses() {
     std::string list;
@@ -46,59 +42,6 @@ std::string LocalAddresses() {
 
 std::string SeatName(int seat) { return "Player " + std::to_string(seat); }
 }  // namespace
-
-bool ParseNetRequest(const std::vector<std::string>& args, TNetRequest& request, std::string& error) {
-    request = {};
-    // An argument that follows an option belongs to it unless it is the next option.
-    auto value = [&](std::size_t& i) -> std::string {
-        if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) return args[++i];
-        return {};
-    };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--host") {
-            request.host = true;
-            const std::string port = value(i);
-            if (!port.empty()) {
-                if (!Digits(port, 5) || std::stoul(port) > 65535) {
-                    error = "--host: the port \"" + port + "\" is not a number from 0 to 65535";
-                    return false;
-                }
-                request.port = static_cast<std::uint16_t>(std::stoul(port));
-            }
-        } else if (a == "--join") {
-            request.join = true;
-            request.address = value(i);
-            if (!request.address.empty()) {
-                std::string host;
-                std::uint16_t port = 0;
-                if (!ParseAddress(request.address, host, port, error)) {
-                    error = "--join: " + error;
-                    return false;
-                }
-            }
-        } else if (a == "--code") {
-            const std::string code = value(i);
-            if (code.size() != 4 || !Digits(code, 4)) {
-                error = "--code: the room code is four digits, as the host shows it";
-                return false;
-            }
-            request.code = std::stoi(code);
-        } else {
-            error = "unknown argument \"" + a + "\"";
-            return false;
-        }
-    }
-    if (request.host && request.join) {
-        error = "--host and --join cannot be given together";
-        return false;
-    }
-    if (request.code >= 0 && !request.host && !request.join) {
-        error = "--code goes with --host or --join";
-        return false;
-    }
-    return true;
-}
 
 std::vector<int> RunLockstepTick(TFormMain& form, const TLockstepTick& tick) {
     std::vector<int> truces;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../cli/CommandLine.h"
 #include "../net/Transport.h"
 
 class QSocketNotifier;
@@ -16,19 +17,6 @@ class TFormMain;
 
 // The program's version, which every machine of a room must share (their games would differ).
 std::string ProgramVersion();
-
-// What the command line asks of the network.
-struct TNetRequest {
-    bool host = false;
-    bool join = false;
-    std::string address;                       // join: HOST[:PORT]; empty asks in the join window
-    std::uint16_t port = Net::DefaultPort;     // host: the port to listen on
-    int code = -1;                             // the room code 0..9999; -1: drawn (host) or asked (join)
-};
-
-// Reads --host [PORT], --join [HOST[:PORT]] and --code NNNN from the arguments after the program's
-// name. False with error when they are malformed; request.host and .join stay false when none is given.
-bool ParseNetRequest(const std::vector<std::string>& args, TNetRequest& request, std::string& error);
 
 // The game's part of one lockstep tick: the actions in order, then the tick itself unless a truce
 // holds. Returns the seats that began a truce in it.

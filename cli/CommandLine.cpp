@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reading the command line: one pass over the arguments, each option with its value.
+#include "CommandLine.h"
+
+#include "../net/Transport.h"
+
+#ifndef SUZUBOSHI_VERSION
+#define SUZUBOSHI_VERSION "0"
+#endif
+
+namespace {
+using TTask = TCommandLine::TTask;
+
+bool Digits(const std::string& text, std::size_t most) {
+    return !text.empty() && text.size() <= most && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The option that chose each task, for the message when two are given.
+const char* OptionOf(TTask task) {
+    switch (task) {
+        case TTask::Replay: return "--replay";
+        case TTask::ReplayLast: return "--replay-last";
+        case TTask::Verify: return "--verify-replay";
+        case TTask::Host: return "--host";
+        case TTask::Join: return "--join";
+        default: return "";
+    }
+}
+}  // namespace
+
+bool ParseCommandLine(const std::vector<std::string>& args, TCommandLine& line, std::string& error) {
+    line = {};
+    std::string codeOption;   // --code, when given
+    // An argument that follows an option is its value unless it is an option itself.
+    auto value = [&](std::size_t& i) -> std::string {
+        if (i + 1 < args.size() && args[i + 1].rfind("-", 0) != 0) return args[++i];
+        return {};
+    };
+    auto choose = [&](TTask task) {
+        if (line.task != TTask::Play) {
+            error = std::string(OptionOf(line.task)) + " and " + OptionOf(task) + " cannot be used together";
+            return false;
+        }
+        line.task = task;
+        return true;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            line = {};
+            line.task = TTask::Help;
+            return true;
+        }
+        if (a == "--version") {
+            line = {};
+            line.task = TTask::Version;
+            return true;
+        }
+        if (a == "--replay" || a == "--verify-replay") {
+            if (!choose(a == "--replay" ? TTask::Replay : TTask::Verify)) return false;
+            // A file named like an option is still a file here: the option needs one.
+            if (i + 1 >= args.size()) {
+                error = a + " needs the recording's file";
+                return false;
+            }
+            line.file = args[++i];
+        } else if (a == "--replay-last") {
+            if (!choose(TTask::ReplayLast)) return false;
+        } else if (a == "--host") {
+            if (!choose(TTask::Host)) return false;
+            line.network.host = true;
+            const std::string port = value(i);
+            if (!port.empty()) {
+                if (!Digits(port, 5) || std::stoul(port) > 65535) {
+                    error = "--host: the port \"" + port + "\" is not a number from 0 to 65535";
+                    return false;
+                }
+                line.network.port = static_cast<std::uint16_t>(std::stoul(port));
+            }
+        } else if (a == "--join") {
+            if (!choose(TTask::Join)) return false;
+            line.network.join = true;
+            line.network.address = value(i);
+            if (!line.network.address.empty()) {
+                std::string host;
+                std::uint16_t port = 0;
+                if (!ParseAddress(line.network.address, host, port, error)) {
+                    error = "--join: " + error;
+                    return false;
+                }
+            }
+        } else if (a == "--code") {
+            const std::string code = value(i);
+            if (code.size() != 4 || !Digits(code, 4)) {
+                error = "--code: the room code is four digits, as the host shows it";
+                return false;
+            }
+            codeOption = a;
+            line.network.code = std::stoi(code);
+        } else if (a.size() > 1 && a[0] == '-') {
+            error = "unknown option \"" + a + "\"";
+            return false;
+        } else {
+            error = "unexpected argument \"" + a + "\"";
+            return false;
+        }
+    }
+    if (!codeOption.empty() && line.task != TTask::Host && line.task != TTask::Join) {
+        error = line.task == TTask::Play ? "--code goes with --host or --join"
+                                             : std::string(OptionOf(line.task)) + " and --code cannot be used together";
+        return false;
+    }
+    return true;
+}
+
+std::string UsageText(const std::string& program) {
+    return "Usage: " + program + " [OPTION]\n"
+           "A four-player capture game for one keyboard. Without an option, the game starts.\n"
+           "\n"
+           "  -h, --help               show this help and exit\n"
+           "      --version            show the program's version and exit\n"
+           "      --replay FILE        watch a recorded game\n"
+           "      --replay-last        watch the newest recorded game\n"
+           "      --verify-replay FILE play a recording again without windows and check it\n"
+           "      --host [PORT]        open a network room (UDP port " + std::to_string(Net::DefaultPort) + " unless given)\n"
+           "      --join [HOST[:PORT]] join a network room; without an address, a window asks for it\n"
+           "      --code NNNN          the room's four-digit code, with --host or --join\n";
+}
+
+std::string VersionText() { return std::string("suzuboshi ") + SUZUBOSHI_VERSION + "\n"; }
+
+bool NeedsDisplay(const TCommandLine& line) {
+    return line.task != TTask::Help && line.task != TTask::Version && line.task != TTask::Verify;
+}

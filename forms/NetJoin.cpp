@@ -7,7 +7,9 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QCoreApplication>
 #include <QRegularExpressionValidator>
 
 #include "../net/Transport.h"
@@ -49,4 +51,23 @@ bool AskJoin(std::string& address, int& code) {
     address = where->text().trimmed().toStdString();
     code = room->text().toInt();
     return true;
+}
+
+TNetConnecting::TNetConnecting(const std::string& where) : window_(new QProgressDialog()) {
+    window_->setObjectName(QStringLiteral("NetConnecting"));
+    window_->setWindowTitle(QStringLiteral("鈴星鉱: joining a network game"));
+    window_->setLabelText(QStringLiteral("Connecting to %1…").arg(QString::fromStdString(where)));
+    window_->setRange(0, 0);   // no steps to count: a busy bar
+    window_->setMinimumDuration(0);
+    window_->setAutoClose(false);
+    window_->setAutoReset(false);
+    window_->show();
+    QCoreApplication::processEvents();
+}
+
+TNetConnecting::~TNetConnecting() { delete window_; }
+
+bool TNetConnecting::Cancelled() {
+    QCoreApplication::processEvents();
+    return window_->wasCanceled();
 }

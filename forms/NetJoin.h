@@ -7,3 +7,19 @@
 // Shows the window until the person joins or cancels. The fields start with what is known; false when
 // cancelled. The address is checked as HOST[:PORT] and the code as four digits before it closes.
 bool AskJoin(std::string& address, int& code);
+
+class QProgressDialog;
+
+// Shown while a joiner waits for the host's answer: where it connects, and a Cancel button.
+class TNetConnecting {
+public:
+    explicit TNetConnecting(const std::string& where);
+    ~TNetConnecting();
+    TNetConnecting(const TNetConnecting&) = delete;
+    TNetConnecting& operator=(const TNetConnecting&) = delete;
+    // Lets the window draw itself and take a click; true once the person cancelled.
+    bool Cancelled();
+
+private:
+    QProgressDialog* window_;
+};

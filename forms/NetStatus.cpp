@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The network game's status window: two blocks of text read from the link four times a second.
+// The network game's status window: the status read from the link four times a second, and its notes
+// appended as they come to a list that scrolls.
 #include "NetStatus.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "../platform/Fonts.h"
 
@@ -16,27 +21,32 @@ QString Joined(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) list << QString::fromStdString(line);
     return list.join(QLatin1Char('\n'));
 }
+constexpr int Gap = 8;   // between the two windows' frames
 }  // namespace
 
-TNetStatus::TNetStatus(std::function<std::vector<std::string>()> lines, std::function<std::vector<std::string>()> notes)
+TNetStatus::TNetStatus(std::function<std::vector<std::string>()> lines)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowDoesNotAcceptFocus),
-      lines_(std::move(lines)), notes_(std::move(notes)) {
+      lines_(std::move(lines)) {
     setObjectName(QStringLiteral("NetStatus"));
     setWindowTitle(QStringLiteral("鈴星鉱 network"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);
     status_ = new QLabel(this);
-    notesLabel_ = new QLabel(this);
     status_->setFont(UiFont(12, true));
-    notesLabel_->setFont(UiFont(12));
     status_->setTextInteractionFlags(Qt::NoTextInteraction);
-    notesLabel_->setWordWrap(true);
-    notesLabel_->setTextInteractionFlags(Qt::NoTextInteraction);
+    status_->setWordWrap(true);
+    notesView_ = new QPlainTextEdit(this);
+    notesView_->setObjectName(QStringLiteral("Notes"));
+    notesView_->setFont(UiFont(12));
+    notesView_->setReadOnly(true);
+    notesView_->setFocusPolicy(Qt::NoFocus);
+    notesView_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    notesView_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(status_);
-    layout->addWidget(notesLabel_);
-    layout->addStretch();
-    setFixedWidth(400);
+    layout->addWidget(notesView_, 1);
+    // A fixed size: lines that pile up scroll inside it instead of growing it past the screen.
+    setFixedSize(400, 320);
     timer_ = new QTimer(this);
     timer_->setInterval(250);
     QObject::connect(timer_, &QTimer::timeout, this, [this] { Refresh(); });
@@ -45,22 +55,62 @@ TNetStatus::TNetStatus(std::function<std::vector<std::string>()> lines, std::fun
 }
 
 void TNetStatus::Refresh() {
-    const QString status = Joined(lines_()), notes = Joined(notes_());
+    const QString status = Joined(lines_());
     if (status_->text() != status) status_->setText(status);
-    if (notesLabel_->text() != notes) notesLabel_->setText(notes);
-    // Taller with more notes, never narrower: the window grows downwards.
-    if (sizeHint().height() > height()) resize(width(), sizeHint().height());
 }
 
-QString TNetStatus::Text() const { return status_->text() + QLatin1Char('\n') + notesLabel_->text(); }
+void TNetStatus::AddNote(const std::string& note) {
+    QScrollBar* bar = notesView_->verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
+    notesView_->appendPlainText(QString::fromStdString(note));
+    if (atEnd) bar->setValue(bar->maximum());
+}
 
-void TNetStatus::ShowBeside(const QWidget& beside) {
-    adjustSize();
-    const QRect frame = beside.frameGeometry();
-    const QScreen* screen = beside.screen() ? beside.screen() : QGuiApplication::primaryScreen();
+QString TNetStatus::Text() const { return status_->text() + QLatin1Char('\n') + notesView_->toPlainText(); }
+
+QRect TNetStatus::PlaceBeside(const QRect& frame, const QRect& room, const QSize& size) {
+    const int w = size.width(), h = size.height();
+    const int top = std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - h));
+    const int left = std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - w));
+    const int rightRoom = room.right() - frame.right() - Gap, leftRoom = frame.left() - room.left() - Gap;
+    const int belowRoom = room.bottom() - frame.bottom() - Gap, aboveRoom = frame.top() - room.top() - Gap;
+    if (rightRoom >= w) return {frame.right() + 1 + Gap, top, w, h};
+    if (leftRoom >= w) return {frame.left() - Gap - w, top, w, h};
+    if (belowRoom >= h) return {left, frame.bottom() + 1 + Gap, w, h};
+    if (aboveRoom >= h) return {left, frame.top() - Gap - h, w, h};
+    // No side has room: against the screen's edge on the roomiest side, over the main window's border.
+    if (std::max(rightRoom, leftRoom) >= std::max(belowRoom, aboveRoom))
+        return {rightRoom >= leftRoom ? room.right() + 1 - w : room.left(), top, w, h};
+    return {left, belowRoom >= aboveRoom ? room.bottom() + 1 - h : room.top(), w, h};
+}
+
+void TNetStatus::Place() {
+    if (!beside_) return;
+    const QScreen* screen = beside_->screen() ? beside_->screen() : QGuiApplication::primaryScreen();
     const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
-    int left = frame.right() + 8;
-    if (left + width() > room.right()) left = std::max(room.left(), frame.left() - width() - 8);
-    move(left, frame.top());
+    // This window's frame adds the window manager's borders to its own size.
+    const QSize frameSize = frameGeometry().size().expandedTo(size());
+    const QRect frame = beside_->frameGeometry();
+    const QRect place = PlaceBeside(frame, room, frameSize);
+    // Where the windows cannot stand side by side, this one stays above, never hidden under the game.
+    const bool overlaps = place.intersects(frame);
+    if (overlaps != bool(windowFlags() & Qt::WindowStaysOnTopHint)) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, overlaps);
+        if (isHidden()) show();
+    }
+    move(place.topLeft());
+}
+
+void TNetStatus::ShowBeside(QWidget& beside) {
+    beside_ = &beside;
+    // The window manager frames and places the main window after it appears: each move is followed.
+    beside.installEventFilter(this);
+    Place();
     show();
+}
+
+bool TNetStatus::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == beside_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        Place();
+    return QWidget::eventFilter(watched, event);
 }

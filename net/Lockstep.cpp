@@ -168,16 +168,23 @@ void TLockstep::Violation(int fromSeat, const std::string& what) {
         Drop(fromSeat, lastInput_[static_cast<std::size_t>(fromSeat)] + 1, what);
         return;
     }
-    // A host that breaks the protocol cannot be followed: the game goes on here alone.
-    notes_.push_back("the host: " + what);
+    // A host that breaks the protocol cannot be followed.
+    GoOnAlone("the host: " + what);
+}
+
+void TLockstep::GoOnAlone(const std::string& note) {
+    notes_.push_back(note);
     for (int s = 1; s <= Net::Seats; ++s) Drop(s, next_, "");
     alone_ = true;
 }
 
 void TLockstep::Lost(int seat, const std::string& why) {
     if (alone_ || seat < 1 || seat > Net::Seats || seat == seat_ || !Has(seat)) return;
-    if (!Host() && seat != 1) return;
-    Violation(seat, why);
+    if (Host()) {
+        Violation(seat, why);
+        return;
+    }
+    if (seat == 1) GoOnAlone(why);
 }
 
 bool TLockstep::ReceiveInputs(int from, const TInputs& m) {

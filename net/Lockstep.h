@@ -63,8 +63,8 @@ public:
     // A copy of inputs (unreliable: it may come twice, late, out of order or never). Taken when it is
     // the next tick of its seat, ignored otherwise: the reliable channel brings everything anyway.
     void ReceiveCopy(int fromSeat, const TInputs& inputs, std::uint64_t nowMs);
-    // The connection to a machine was lost (or its messages were malformed): the host drops its seat, a
-    // joiner that lost the host goes on alone.
+    // The connection to a machine was lost (or its messages were malformed): the host drops its seat
+    // (`why` noted after the seat), a joiner that lost the host goes on alone (`why` is the whole note).
     void Lost(int seat, const std::string& why);
     // The machine of `seat` was heard below the messages (its packets arrive, though an earlier one
     // is still being sent again): not silent.
@@ -121,6 +121,8 @@ private:
     void Send(int toSeat, int exceptSeat, TMessage message);
     void Drop(int seat, std::uint32_t fromTick, const std::string& note);
     void Violation(int fromSeat, const std::string& what);
+    // A joiner without a host to follow: every seat to the computer from the next tick, with the note.
+    void GoOnAlone(const std::string& note);
     void CompareHashes(std::uint32_t tick);
     void AdaptDelay(std::uint64_t nowMs);
     void Arrive(int seat, std::uint32_t fromTick, std::uint64_t nowMs);

@@ -303,7 +303,7 @@ void TNetEndpoint::Received(ENetPeer* peer, std::uint8_t channel, const std::uin
         // and nothing else does.
         const std::string what = !read.ok ? read.error : copies ? "copies on the reliable channel" : "a message other than copies among the copies";
         notes_.push_back((host_ ? "seat " + std::to_string(from) : std::string("the host")) + " sent " + what);
-        if (lockstep_) lockstep_->Lost(from, "a malformed message");
+        if (lockstep_) lockstep_->Lost(from, host_ ? "a malformed message" : "the host sent a malformed message");
         if (host_ && !lockstep_ && from != 0) mask_ = static_cast<std::uint8_t>(mask_ & ~(1u << (from - 1)));
         if (!host_ && seat_ == 0) failure_ = "the host sent a malformed message";
         enet_peer_disconnect(peer, 0);

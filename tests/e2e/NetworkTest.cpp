@@ -21,6 +21,7 @@ using namespace Screen;
 const QString Assets = QStringLiteral(SUZUBOSHI_ASSETS_DIR);
 const QString OptionsTitle = QStringLiteral("鈴星鉱おぷしょん");
 const QString StatusTitle = QStringLiteral("鈴星鉱 network");
+const QString ResultTitle = QStringLiteral("争奪結果発表！");
 
 using TGrid = std::array<std::array<int, 12>, 12>;   // [x][y]
 
@@ -399,4 +400,55 @@ TEST_F(Network, WhenTheJoinerVanishesTheComputerTakesItsSeatOnTheHost) {
     EXPECT_TRUE(ErrorBoxes(*host.game).empty()) << "no box on the host";
 }
 
+// After the results, each machine's way out ends its program within two seconds, and the other machine
+// is told at once that the host has gone.
+TEST_F(Network, AfterTheResultsEveryMachineCanLeave) {
+    OpenAndJoin();
+    if (HasFatalFailure()) return;
+    StartWithIdleSeats();
+    if (HasFatalFailure()) return;
+    ClickResults(*host.game);
+    ASSERT_TRUE(TDesktop::WaitFor([&] { return !host.Windows(ResultTitle).empty() && !joiner.Windows(ResultTitle).empty(); }, 10000))
+        << "both machines show the results";
+
+    // The host leaves with 争奪終了 while its result window is up.
+    ClickEndGame(*host.game);
+    EXPECT_TRUE(host.game->Ended(2000)) << "the host's program ends";
+    // The joiner's box says so; closing it leaves the joiner's windows, and its own way out ends it.
+    auto boxes = [&] {
+        TOnScreen on(joiner.display);
+        return ErrorBoxes(*joiner.game).size();
+    };
+    EXPECT_TRUE(TDesktop::WaitFor([&] { return boxes() == 1; }, 5000))
+        << "the joiner is told the host has gone: " << joiner.game->Output().toStdString();
+    {
+        TOnScreen on(joiner.display);
+        TDesktop::Key(QStringLiteral("Return"));
+    }
+    EXPECT_TRUE(TDesktop::WaitFor([&] { return boxes() == 0; }, 3000)) << "the box closed";
+    {
+        TOnScreen on(joiner.display);
+        ClickEndGame(*joiner.game);
+    }
+    EXPECT_TRUE(joiner.game->Ended(2000)) << "the joiner's program ends";
+}
+
+// Joining where nobody listens: the window says at once where it connects, and the failure names the
+// address and the port and what to check.
+TEST_F(Network, JoiningAPortNobodyListensOnSaysWhereAtOnce) {
+    joiner.game = std::make_unique<TGame>(
+        Assets, QStringList{QStringLiteral("DISPLAY=") + joiner.display, QStringLiteral("XDG_DATA_HOME=") + joiner.data.path()},
+        QStringList{QStringLiteral("--join"), QStringLiteral("127.0.0.1:9"), QStringLiteral("--code"), QStringLiteral("1234")});
+    EXPECT_TRUE(TDesktop::WaitFor([&] { return !joiner.Windows(QStringLiteral("鈴星鉱: joining a network game")).empty(); }, 3000))
+        << "a window shows the connecting";
+    EXPECT_TRUE(joiner.game->Output().contains(QStringLiteral("suzuboshi: connecting to 127.0.0.1, port 9")));
+    const auto failed = joiner.game->WaitForOutput(QRegularExpression(QStringLiteral("suzuboshi: no answer from 127.0.0.1, port 9\\..*UDP port 9")), 15000);
+    EXPECT_TRUE(failed.hasMatch()) << joiner.game->Output().toStdString();
+    {
+        TOnScreen on(joiner.display);
+        TDesktop::WaitFor([&] { return joiner.Windows(QStringLiteral("鈴星鉱")).size() == 1; }, 3000);
+        TDesktop::Key(QStringLiteral("Return"));
+    }
+    EXPECT_EQ(joiner.game->WaitForExit(5000), 3);
+}
 }  // namespace

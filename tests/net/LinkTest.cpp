@@ -8,13 +8,16 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "forms/NetJoin.h"
+#include "forms/NetStatus.h"
 #include "main/NetworkLink.h"
 #include "main/Recording.h"
 #include "platform/Application.h"
@@ -49,9 +52,10 @@ TEST(NetRequest, CommandLinesAreReadOrRefusedWithAReason) {
     for (const TParseCase& c : cases) {
         std::string all;
         for (const std::string& a : c.args) all += a + " ";
-        TNetRequest request;
+        TCommandLine line;
         std::string error;
-        const bool ok = ParseNetRequest(c.args, request, error);
+        const bool ok = ParseCommandLine(c.args, line, error);
+        const TNetRequest& request = line.network;
         EXPECT_EQ(ok, c.ok) << all << error;
         if (!c.ok) {
             EXPECT_FALSE(error.empty()) << all;
@@ -274,5 +278,49 @@ TEST(Joiner, ShowsTheHostsChoicesAndPlaysItsOwnSeat) {
     ASSERT_TRUE(run([&] { return !ended.empty(); }));
     EXPECT_NE(ended.find("the host left"), std::string::npos) << ended;
     EXPECT_TRUE(link.Ended());
+}
+// The status window stands beside the game's window where the screen has room, and never under it.
+TEST(NetStatus, StandsBesideTheGameWhereTheScreenAllows) {
+    struct TCase {
+        const char* name;
+        QRect room, game;
+        QRect expected;
+    };
+    const QSize size(400, 320);
+    const TCase cases[] = {
+        {"room on the right", {0, 0, 2560, 1600}, {960, 560, 640, 480}, {1608, 560, 400, 320}},
+        {"only on the left", {0, 0, 1920, 1080}, {1200, 300, 640, 480}, {792, 300, 400, 320}},
+        {"only below", {0, 0, 1024, 1024}, {192, 100, 640, 480}, {192, 588, 400, 320}},
+        {"no room anywhere: against the roomier edge", {0, 0, 1024, 768}, {192, 144, 640, 480}, {624, 144, 400, 320}},
+        {"a game window taller than the screen's rest", {0, 0, 1024, 600}, {600, 400, 400, 480}, {192, 280, 400, 320}},
+    };
+    for (const TCase& c : cases) {
+        const QRect place = TNetStatus::PlaceBeside(c.game, c.room, size);
+        EXPECT_EQ(place, c.expected) << c.name;
+        EXPECT_TRUE(c.room.contains(place)) << c.name << ": on the screen";
+    }
+    // Where it must overlap the game's window, it stays above it.
+    QWidget game;
+    game.setGeometry(0, 0, 700, 560);
+    game.show();
+    TNetStatus status([] { return std::vector<std::string>{"Room open on port 41412"}; });
+    status.ShowBeside(game);
+    EXPECT_TRUE(status.windowFlags() & Qt::WindowStaysOnTopHint) << "on a screen too small for both";
+}
+
+// Notes that pile up scroll inside the window: its size stays, and the newest is in view.
+TEST(NetStatus, NotesScrollAndNeverGrowTheWindow) {
+    TNetStatus status([] { return std::vector<std::string>{"Room open on port 41412", "Room code: 1234"}; });
+    status.show();
+    const QSize before = status.size();
+    for (int i = 1; i <= 200; ++i) status.AddNote("seat 2: note number " + std::to_string(i) + " of a long evening of play");
+    QApplication::processEvents();
+    EXPECT_EQ(status.size(), before);
+    auto* notes = status.findChild<QPlainTextEdit*>(QStringLiteral("Notes"));
+    ASSERT_TRUE(notes);
+    EXPECT_EQ(notes->document()->blockCount(), 200) << "every note kept";
+    EXPECT_GT(notes->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(notes->verticalScrollBar()->value(), notes->verticalScrollBar()->maximum()) << "the newest in view";
+    EXPECT_TRUE(status.Text().endsWith(QStringLiteral("note number 200 of a long evening of play")));
 }
 }  // namespace

@@ -441,4 +441,17 @@ TEST(Lockstep, AHostsRelayIsCheckedInputByInput) {
     EXPECT_EQ(joiner.LastInput(1), 1u) << "tick 1 of seat 1 came before the fault";
     EXPECT_EQ(joiner.LastInput(3), 1u);
 }
+
+// What a lost connection is called, from the host's side and from a joiner's: the joiner's note names
+// the host once ("the host: the connection to the host was lost" said it twice).
+TEST(Lockstep, ALostConnectionIsNotedOnceByWhoWasLost) {
+    TLockstep joiner(2, 0b0111, 0);
+    joiner.Lost(1, "the connection to the host was lost");
+    EXPECT_TRUE(joiner.Alone());
+    EXPECT_EQ(joiner.TakeNotes().front(), "the connection to the host was lost");
+    TLockstep host(1, 0b0111, 0);
+    host.Lost(3, "the connection was lost");
+    EXPECT_EQ(host.Mask(), 0b0011);
+    EXPECT_EQ(host.TakeNotes(), std::vector<std::string>{"seat 3: the connection was lost"});
+}
 }  // namespace

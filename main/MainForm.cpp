@@ -104,6 +104,8 @@ void TFormMain::CreateComponents() {
     Panel_ShowScore2 = MakePanel(this, "Panel_ShowScore2", 512, 184, 113, 33, p2, clBlack, 13, false, QString());
     Panel_ShowScore3 = MakePanel(this, "Panel_ShowScore3", 512, 224, 113, 33, p3, clBlack, 13, false, QString());
     Panel_ShowScore4 = MakePanel(this, "Panel_ShowScore4", 512, 264, 113, 33, p4, clBlack, 13, false, QString());
+    // A pop-up's number is shown whole: a big income ("+131072両") would otherwise lose its first digits.
+    for (TPanel* box : {Panel_ShowScore1, Panel_ShowScore2, Panel_ShowScore3, Panel_ShowScore4}) box->ShrinkToFit = true;
 
     ApplicationEvents = new TApplicationEvents(this);
     ApplicationEvents->OnIdle = [this](QObject* sender, bool& done) { ApplicationEventsIdle(sender, done); };

@@ -75,9 +75,21 @@ void TPanel::paintEvent(QPaintEvent*) {
     if (inner_ != TBevelCut::None) r.adjust(1, 1, -1, -1);
     if (caption_.isEmpty()) return;
     p.setClipRect(r);
-    p.setFont(font_);
+    p.setFont(ShrinkToFit ? FittingFont(r.width()) : font_);
     p.setPen(fontColor_);
     p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, caption_);
+}
+
+QFont TPanel::FittingFont(int width) const {
+    QFont font = font_;
+    int pixels = font.pixelSize();
+    for (int advance = QFontMetrics(font).horizontalAdvance(caption_); advance > width && pixels > 1;
+         advance = QFontMetrics(font).horizontalAdvance(caption_)) {
+        // Scaled in proportion, then a pixel at a time where hinting leaves it a little too wide.
+        pixels = std::max(1, std::min(pixels - 1, pixels * width / advance));
+        font.setPixelSize(pixels);
+    }
+    return font;
 }
 
 TButton::TButton(QWidget* parent, const QString& name, int left, int top, int width, int height,

@@ -37,6 +37,11 @@ public:
 
     // A general-purpose integer for the program's own use.
     int Tag = 0;
+    // A caption wider than the panel is drawn in a smaller font, just small enough to show whole; the
+    // font itself (FontSize) stays as set.
+    bool ShrinkToFit = false;
+    // The font the caption is drawn in within `width` pixels.
+    QFont FittingFont(int width) const;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

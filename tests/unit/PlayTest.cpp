@@ -3,6 +3,9 @@
 // pop-ups and the panels of a new game.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <functional>
+
 #include "game/Random.h"
 #include "support/HeadlessGame.h"
 
@@ -285,6 +288,44 @@ TEST_F(Play, PopupsShrinkTickByTickAndVanish) {
     main.ClearPopups();
     EXPECT_TRUE(box->Caption().isEmpty());
     EXPECT_EQ(box->Tag, 40) << "clearing leaves the countdown running";
+}
+
+// A pop-up's text is drawn whole: where it would be wider than its box it is drawn smaller, and only
+// there; the font the countdown shrinks stays as set. Seen in the picture: no stroke touches the box's
+// left or right inside edge (a cut text runs into both).
+TEST_F(Play, PopupTextsAreDrawnWholeAndSmallerOnlyWhenTheyWouldNotFit) {
+    struct TCase {
+        const char* name;
+        std::function<void(TFormMain&)> show;
+        const char* caption;
+        int fontSize;
+        bool shrunk;
+    };
+    const TCase cases[] = {
+        {"a one-stone income", [](TFormMain& m) { m.ShowIncomePopup(1, 1); }, "+1両", 10, false},
+        {"an income of 2^17", [](TFormMain& m) { m.ShowIncomePopup(1, 131072); }, "+131072両", 27, true},
+        {"an income of 2^34", [](TFormMain& m) { m.ShowIncomePopup(1, 17179869184LL); }, "+17179869184両", 44, true},
+        {"a penalty of 1/2", [](TFormMain& m) { m.ShowPenaltyPopup(1, 2); }, "1/2両", 10, false},
+        {"a penalty of 1/16", [](TFormMain& m) { m.ShowPenaltyPopup(1, 16); }, "1/16両", 80, true},
+        {"no move", [](TFormMain& m) { m.ShowNoMovePopup(1); }, "採掘不可", 20, false},
+    };
+    TPanel* box = main.Panel_ShowScore1;
+    const int inside = box->width() - 2;   // within the bevel
+    for (const TCase& c : cases) {
+        c.show(main);
+        EXPECT_EQ(box->Caption(), QString::fromUtf8(c.caption)) << c.name;
+        EXPECT_EQ(box->FontSize(), c.fontSize) << c.name << ": the font as set";
+        const QFont drawn = box->FittingFont(inside);
+        EXPECT_EQ(drawn.pixelSize() < box->Font().pixelSize(), c.shrunk) << c.name;
+        EXPECT_LE(QFontMetrics(drawn).horizontalAdvance(box->Caption()), inside) << c.name;
+        const QImage picture = box->grab().toImage();
+        const QColor background = box->Color();
+        for (const int x : {1, 2, picture.width() - 3, picture.width() - 2}) {
+            int strokes = 0;
+            for (int y = 2; y < picture.height() - 2; ++y) strokes += QColor(picture.pixel(x, y)) != background;
+            EXPECT_EQ(strokes, 0) << c.name << ": text at the edge, column " << x;
+        }
+    }
 }
 
 TEST_F(Play, MoneyAboveThirtyTwoBitsIsShownInFull) {

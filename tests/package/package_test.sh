@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The Debian package, as a player gets it: build it, have lintian check it and its debug symbol
+# The Debian package, as a player gets it: build it as the README says (./run.sh, then cpack), have lintian check it and its debug symbol
 # package, check its dependencies and that the program is stripped with its symbols in -dbgsym, install
 # both, validate the desktop entry and the metainfo, start the installed game five times (four from its
 # desktop entry, once as /usr/games/suzuboshi; timing the start-up), check that it plays with sound and
 # no error box and that its windows carry the desktop entry's StartupWMClass, and remove it again,
 # leaving no file behind. Needs root, since it installs into the machine.
 set -euo pipefail
-build=$(cd "$1" && pwd)
 [ "$(id -u)" -eq 0 ] || { echo "package test skipped: it installs into the machine and needs root"; exit 77; }
 
 id=invalid.suzuboshi.Suzuboshi
@@ -30,7 +29,19 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAILED: $*"; exit 1; }
 
-(cd "$build" && cpack -G DEB -B "$work/pkg" > "$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack"; }
+# The README's steps, in its order, in a copy of the sources without any build: ./run.sh sets up and
+# builds (without a display it then says it needs one), and cpack makes the package in its build folder.
+source=$(cd "$(dirname "$0")/../.." && pwd)
+clone=$work/clone
+mkdir "$clone"
+tar -C "$source" --exclude='./build*' -cf - . | tar -C "$clone" -xf -
+ran=0
+(cd "$clone" && env -u DISPLAY -u WAYLAND_DISPLAY ./run.sh) > "$work/run.log" 2>&1 || ran=$?
+[ -x "$clone/build/suzuboshi" ] || { tail -n 30 "$work/run.log"; fail "./run.sh did not build the program"; }
+[ "$ran" -eq 1 ] && grep -q 'desktop session' "$work/run.log" || { tail -n 5 "$work/run.log"; fail "./run.sh without a display (status $ran)"; }
+(cd "$clone/build" && cpack -G DEB > "$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack, as the README says it"; }
+mkdir "$work/pkg"
+mv "$clone"/build/suzuboshi_*.deb "$clone"/build/suzuboshi-dbgsym_*.ddeb "$work/pkg/" || fail "the packages are not where the README says"
 deb=$(ls "$work"/pkg/*.deb)
 dbgsym=$(ls "$work"/pkg/suzuboshi-dbgsym_*.ddeb) || fail "no debug symbol package beside $deb"
 

@@ -46,7 +46,7 @@ TNetStatus::TNetStatus(std::function<std::vector<std::string>()> lines)
     layout->addWidget(status_);
     layout->addWidget(notesView_, 1);
     // A fixed size: lines that pile up scroll inside it instead of growing it past the screen.
-    setFixedSize(400, 320);
+    setFixedSize(Width, Height);
     timer_ = new QTimer(this);
     timer_->setInterval(250);
     QObject::connect(timer_, &QTimer::timeout, this, [this] { Refresh(); });
@@ -68,49 +68,64 @@ void TNetStatus::AddNote(const std::string& note) {
 
 QString TNetStatus::Text() const { return status_->text() + QLatin1Char('\n') + notesView_->toPlainText(); }
 
-QRect TNetStatus::PlaceBeside(const QRect& frame, const QRect& room, const QSize& size) {
+TNetStatus::TPlacement TNetStatus::PlaceBeside(const QRect& frame, const QRect& room, const QSize& size, bool mayMoveGame) {
     const int w = size.width(), h = size.height();
     const int top = std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - h));
     const int left = std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - w));
     const int rightRoom = room.right() - frame.right() - Gap, leftRoom = frame.left() - room.left() - Gap;
     const int belowRoom = room.bottom() - frame.bottom() - Gap, aboveRoom = frame.top() - room.top() - Gap;
-    if (rightRoom >= w) return {frame.right() + 1 + Gap, top, w, h};
-    if (leftRoom >= w) return {frame.left() - Gap - w, top, w, h};
-    if (belowRoom >= h) return {left, frame.bottom() + 1 + Gap, w, h};
-    if (aboveRoom >= h) return {left, frame.top() - Gap - h, w, h};
-    // No side has room: against the screen's edge on the roomiest side, over the main window's border.
+    if (rightRoom >= w) return {{frame.right() + 1 + Gap, top, w, h}, frame};
+    if (leftRoom >= w) return {{frame.left() - Gap - w, top, w, h}, frame};
+    if (belowRoom >= h) return {{left, frame.bottom() + 1 + Gap, w, h}, frame};
+    if (aboveRoom >= h) return {{left, frame.top() - Gap - h, w, h}, frame};
+    // Narrower, on a side with room enough.
+    if (rightRoom >= MinWidth) return {{frame.right() + 1 + Gap, top, rightRoom, h}, frame};
+    if (leftRoom >= MinWidth) return {{room.left(), top, leftRoom, h}, frame};
+    // Side by side, the game's window against the screen's left edge.
+    const int rest = room.width() - frame.width() - Gap;
+    if (mayMoveGame && rest >= MinWidth) {
+        const QRect game(QPoint(room.left(), frame.top()), frame.size());
+        return {{game.right() + 1 + Gap, top, std::min(w, rest), h}, game};
+    }
+    // No room for both: against the screen's edge on the roomiest side, over the game's window.
     if (std::max(rightRoom, leftRoom) >= std::max(belowRoom, aboveRoom))
-        return {rightRoom >= leftRoom ? room.right() + 1 - w : room.left(), top, w, h};
-    return {left, belowRoom >= aboveRoom ? room.bottom() + 1 - h : room.top(), w, h};
+        return {{rightRoom >= leftRoom ? room.right() + 1 - w : room.left(), top, w, h}, frame};
+    return {{left, belowRoom >= aboveRoom ? room.bottom() + 1 - h : room.top(), w, h}, frame};
 }
 
-void TNetStatus::Place() {
-    if (!beside_) return;
+void TNetStatus::Place(bool mayMoveGame) {
+    if (!beside_ || placing_) return;
+    placing_ = true;
     const QScreen* screen = beside_->screen() ? beside_->screen() : QGuiApplication::primaryScreen();
     const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
-    // This window's frame adds the window manager's borders to its own size.
-    const QSize frameSize = frameGeometry().size().expandedTo(size());
+    // The window manager's borders: what the frame adds to the window's own size.
+    const QSize borders = frameGeometry().size() - size();
     const QRect frame = beside_->frameGeometry();
-    const QRect place = PlaceBeside(frame, room, frameSize);
+    const TPlacement place = PlaceBeside(frame, room, QSize(Width, Height) + borders, mayMoveGame);
+    if (place.game.topLeft() != frame.topLeft()) beside_->move(place.game.topLeft());
+    setFixedSize(place.status.size() - borders);
     // Where the windows cannot stand side by side, this one stays above, never hidden under the game.
-    const bool overlaps = place.intersects(frame);
+    const bool overlaps = place.status.intersects(place.game);
     if (overlaps != bool(windowFlags() & Qt::WindowStaysOnTopHint)) {
+        const bool shown = isVisible();
         setWindowFlag(Qt::WindowStaysOnTopHint, overlaps);
-        if (isHidden()) show();
+        if (shown) show();
     }
-    move(place.topLeft());
+    move(place.status.topLeft());
+    placing_ = false;
 }
 
 void TNetStatus::ShowBeside(QWidget& beside) {
     beside_ = &beside;
     // The window manager frames and places the main window after it appears: each move is followed.
     beside.installEventFilter(this);
-    Place();
+    // Only now may the game's window be moved to make room: later, a move is the person's own.
+    Place(true);
     show();
 }
 
 bool TNetStatus::eventFilter(QObject* watched, QEvent* event) {
     if (watched == beside_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
-        Place();
+        Place(false);
     return QWidget::eventFilter(watched, event);
 }

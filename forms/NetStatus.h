@@ -25,19 +25,29 @@ public:
     void Refresh();
     QString Text() const;
 
-    // Where a window of `size` (its frame) goes beside `frame` within the screen's free area `room`: on
-    // the right where it fits, else on the left, else below, else above; where none fits, inside the
-    // screen on the side with the most room, covering as little of `frame` as it can.
-    static QRect PlaceBeside(const QRect& frame, const QRect& room, const QSize& size);
+    // Where the status window (its frame, at most `size`) and the game's window (its frame `frame`)
+    // stand on the screen's free area `room`: the status beside the game, on the right where it fits,
+    // else on the left, else below, else above; else narrower (at least MinWidth) on the right or the
+    // left; else, where the screen is wide enough for both side by side and `mayMoveGame`, the game's
+    // window moves to the screen's left edge and the status takes the rest of the width; else the
+    // status stands inside the screen on the side with the most room, over the game's window.
+    struct TPlacement {
+        QRect status;
+        QRect game;   // the game's frame, moved or as it was
+    };
+    static TPlacement PlaceBeside(const QRect& frame, const QRect& room, const QSize& size, bool mayMoveGame);
+    static constexpr int MinWidth = 300;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Place();
+    void Place(bool mayMoveGame);
     std::function<std::vector<std::string>()> lines_;
     QLabel* status_;
     QPlainTextEdit* notesView_;
     QTimer* timer_;
     QWidget* beside_ = nullptr;
+    bool placing_ = false;   // moving the game's window makes it report a move
+    static constexpr int Width = 400, Height = 320;
 };

@@ -284,24 +284,35 @@ TEST(NetStatus, StandsBesideTheGameWhereTheScreenAllows) {
     struct TCase {
         const char* name;
         QRect room, game;
-        QRect expected;
+        QRect status, gameAfter;
+        bool mayMoveGame = true;
     };
     const QSize size(400, 320);
     const TCase cases[] = {
-        {"room on the right", {0, 0, 2560, 1600}, {960, 560, 640, 480}, {1608, 560, 400, 320}},
-        {"only on the left", {0, 0, 1920, 1080}, {1200, 300, 640, 480}, {792, 300, 400, 320}},
-        {"only below", {0, 0, 1024, 1024}, {192, 100, 640, 480}, {192, 588, 400, 320}},
-        {"no room anywhere: against the roomier edge", {0, 0, 1024, 768}, {192, 144, 640, 480}, {624, 144, 400, 320}},
-        {"a game window taller than the screen's rest", {0, 0, 1024, 600}, {600, 400, 400, 480}, {192, 280, 400, 320}},
+        {"room on the right", {0, 0, 2560, 1600}, {960, 560, 640, 480}, {1608, 560, 400, 320}, {960, 560, 640, 480}},
+        {"only on the left", {0, 0, 1920, 1080}, {1200, 300, 640, 480}, {792, 300, 400, 320}, {1200, 300, 640, 480}},
+        {"only below", {0, 0, 1024, 1024}, {192, 100, 640, 480}, {192, 588, 400, 320}, {192, 100, 640, 480}},
+        {"side by side once the game moves to the left edge", {0, 0, 1024, 768}, {192, 144, 640, 480},
+         {648, 144, 376, 320}, {0, 144, 640, 480}},
+        {"narrower beside the game where it stands", {0, 0, 1024, 768}, {0, 144, 640, 480}, {648, 144, 376, 320},
+         {0, 144, 640, 480}},
+        {"the game stays where the person moved it", {0, 0, 1024, 768}, {192, 144, 640, 480}, {624, 144, 400, 320},
+         {192, 144, 640, 480}, false},
+        {"no room for both: against the roomier edge, over the game", {0, 0, 800, 600}, {80, 60, 640, 480},
+         {400, 60, 400, 320}, {80, 60, 640, 480}},
+        {"a game window taller than the screen's rest", {0, 0, 1024, 600}, {600, 400, 400, 480}, {192, 280, 400, 320},
+         {600, 400, 400, 480}},
     };
     for (const TCase& c : cases) {
-        const QRect place = TNetStatus::PlaceBeside(c.game, c.room, size);
-        EXPECT_EQ(place, c.expected) << c.name;
-        EXPECT_TRUE(c.room.contains(place)) << c.name << ": on the screen";
+        const TNetStatus::TPlacement place = TNetStatus::PlaceBeside(c.game, c.room, size, c.mayMoveGame);
+        EXPECT_EQ(place.status, c.status) << c.name;
+        EXPECT_EQ(place.game, c.gameAfter) << c.name;
+        EXPECT_TRUE(c.room.contains(place.status)) << c.name << ": on the screen";
+        EXPECT_GE(place.status.width(), TNetStatus::MinWidth) << c.name;
     }
     // Where it must overlap the game's window, it stays above it.
     QWidget game;
-    game.setGeometry(0, 0, 700, 560);
+    game.setGeometry(80, 60, 700, 500);
     game.show();
     TNetStatus status([] { return std::vector<std::string>{"Room open on port 41412"}; });
     status.ShowBeside(game);

@@ -3,6 +3,7 @@
 #include "Store.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,7 +48,7 @@ std::string TReplayStore::Writable() const {
     return {};
 }
 
-std::string TReplayStore::Save(const std::string& name, const std::vector<std::uint8_t>& bytes, fs::path* saved) const {
+std::string TReplayStore::Save(const std::string& name, const std::vector<std::uint8_t>& bytes, fs::path* saved) {
     if (folder_.empty()) return "no folder for recordings (neither XDG_DATA_HOME nor HOME is set)";
     std::error_code ec;
     fs::create_directories(folder_, ec);
@@ -82,25 +83,56 @@ std::string TReplayStore::Save(const std::string& name, const std::vector<std::u
         return Failure("cannot rename", temporary, error);
     }
     if (saved) *saved = target;
-    Prune();
+    ++saved_;
+    Prune(target);
     return {};
 }
 
+namespace {
+// A name's place among names: its stem without a "-N" of a second game in one millisecond, then N
+// (1 without one), so that "a.szbreplay" comes before "a-2.szbreplay".
+std::pair<std::string, unsigned long> NameOrder(const fs::path& path) {
+    const std::string stem = path.stem().string();
+    const std::size_t dash = stem.rfind('-');
+    if (dash != std::string::npos && dash + 1 < stem.size() && dash + 5 >= stem.size() &&
+        stem.find_first_not_of("0123456789", dash + 1) == std::string::npos)
+        return {stem.substr(0, dash), std::stoul(stem.substr(dash + 1))};
+    return {stem, 1};
+}
+}  // namespace
+
 std::vector<fs::path> TReplayStore::List() const {
-    std::vector<fs::path> found;
+    struct TFound {
+        fs::path path;
+        std::timespec written{};
+        std::pair<std::string, unsigned long> name;
+    };
+    std::vector<TFound> found;
     std::error_code ec;
     for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& path = it->path();
         const std::string file = path.filename().string();
-        if (path.extension() == Extension && !file.empty() && file[0] != '.' && it->is_regular_file(ec)) found.push_back(path);
+        if (path.extension() != Extension || file.empty() || file[0] == '.') continue;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        found.push_back({path, info.st_mtim, NameOrder(path)});
     }
-    // Names are start times, so their order is the order of the games.
-    std::sort(found.begin(), found.end());
-    return found;
+    std::sort(found.begin(), found.end(), [](const TFound& a, const TFound& b) {
+        if (a.written.tv_sec != b.written.tv_sec) return a.written.tv_sec < b.written.tv_sec;
+        if (a.written.tv_nsec != b.written.tv_nsec) return a.written.tv_nsec < b.written.tv_nsec;
+        return a.name < b.name;
+    });
+    std::vector<fs::path> paths;
+    paths.reserve(found.size());
+    for (TFound& f : found) paths.push_back(std::move(f.path));
+    return paths;
 }
 
-void TReplayStore::Prune() const {
+void TReplayStore::Prune(const fs::path& saved) {
     const std::vector<fs::path> all = List();
     std::error_code ec;
-    for (std::size_t i = 0; i + Keep < all.size(); ++i) fs::remove(all[i], ec);
+    for (std::size_t i = 0; i + Keep < all.size() && removed_ < saved_; ++i) {
+        if (all[i] == saved) continue;
+        if (fs::remove(all[i], ec)) ++removed_;
+    }
 }

@@ -40,6 +40,7 @@ TLockstep::TLockstep(int seat, std::uint8_t mask, std::uint64_t nowMs, std::uint
         lastInput_[i] = first_ - 1;
         relayed_[i] = first_ - 1;
         heard_[i] = nowMs;
+        inputAt_[i] = nowMs;
     }
     // A machine that joined again plays its seat as a person from its first tick, as the others do.
     if (first_ > 1) changes_[first_].push_back({false, TGameCommand::SeatChange(seat, 0), 0});
@@ -62,6 +63,7 @@ void TLockstep::Arrive(int seat, std::uint32_t fromTick, std::uint64_t nowMs) {
     relayed_[i] = fromTick - 1;
     recent_[i].clear();
     heard_[i] = nowMs;
+    inputAt_[i] = nowMs;
     rtt_[i] = 0;
     inputs_[i].clear();
     ahead_[i].clear();
@@ -270,6 +272,7 @@ void TLockstep::TakeInputs(const TInputs& m) {
     const auto i = static_cast<std::size_t>(m.seat);
     inputs_[i][m.tick] = m.entries;
     lastInput_[i] = m.tick;
+    inputAt_[i] = now_;
     // Copies held for the ticks that follow now come in turn.
     auto& ahead = ahead_[i];
     ahead.erase(ahead.begin(), ahead.upper_bound(lastInput_[i]));
@@ -329,9 +332,18 @@ std::optional<TLockstepTick> TLockstep::Step(std::uint64_t nowMs) {
     if (!alone_) {
         for (int s = 1; s <= Net::Seats; ++s) {
             if (s == seat_ || !Has(s) || (!Host() && s != 1)) continue;
-            if (nowMs - heard_[static_cast<std::size_t>(s)] < Net::SilenceMs) continue;
+            const auto i = static_cast<std::size_t>(s);
+            // The host also drops a machine whose inputs the next tick waits for and that has sent none
+            // for as long, whatever else it still sends (its connection's keep-alives, hashes): its game
+            // is held up, and every machine would wait for it for ever. A machine that only waits for
+            // another has sent its inputs for the tick and is not blamed.
+            if (Host() && lastInput_[i] < next_ && nowMs - inputAt_[i] >= Net::SilenceMs) {
+                Drop(s, lastInput_[i] + 1, "no inputs for 3 s");
+                continue;
+            }
+            if (nowMs - heard_[i] < Net::SilenceMs) continue;
             if (Host()) {
-                Drop(s, lastInput_[static_cast<std::size_t>(s)] + 1, "silent for 3 s");
+                Drop(s, lastInput_[i] + 1, "silent for 3 s");
             } else {
                 notes_.push_back("the host went silent");
                 for (int r = 1; r <= Net::Seats; ++r) Drop(r, next_, "");

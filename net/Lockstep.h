@@ -156,6 +156,7 @@ private:
     std::array<bool, 5> copyDue_{};                                        // copies go with the next outbox
     std::uint64_t now_ = 0;                                                // the clock at the last call
     std::array<std::uint64_t, 5> heard_{};                                 // by direct peer
+    std::array<std::uint64_t, 5> inputAt_{};                               // when a seat's last input came in turn
     std::array<std::uint32_t, 5> rtt_{};                                   // smoothed, by direct peer
     std::map<std::uint32_t, std::vector<TAction>> changes_;                // tick → seats dropped or back then
     std::array<std::uint32_t, 5> from_{};                                  // a seat's inputs count from this tick

@@ -182,8 +182,8 @@ std::string RefusalText(TRefusal reason) {
     switch (reason) {
         case TRefusal::ProtocolVersion: return "The host speaks another version of the network protocol.";
         case TRefusal::ProgramVersion: return "The host runs another version of the game; both need the same one.";
-        case TRefusal::RoomCode: return "The room code is not the host's.";
-        case TRefusal::RoomFull: return "The room is full: three machines have joined already.";
+        case TRefusal::RoomCode: return "The room code is not the host's, or the room has no seat for this machine now.";
+        case TRefusal::RoomFull: return "The room has no place for another machine now: too many are joining at once.";
         case TRefusal::Started: return "The games in that room have begun; only a machine that was dropped may join again.";
     }
     return "Refused.";

@@ -32,9 +32,9 @@ inline constexpr std::uint32_t MaxCopySpan = 255;       // ticks between the fir
 enum class TRefusal : std::uint8_t {
     ProtocolVersion = 1,   // the joiner speaks another protocol version
     ProgramVersion = 2,    // another version of the game, whose games would differ
-    RoomCode = 3,          // the room code does not match
-    RoomFull = 4,          // three joiners are in already
-    Started = 5,           // the games have begun; only a machine that was dropped may join again
+    RoomCode = 3,          // the room code does not match, the address waits after wrong codes, or no seat is free
+    RoomFull = 4,          // too many machines are joining at once (sent before any code is read)
+    Started = 5,           // no longer sent: a late machine hears RoomCode, which does not tell a right code
 };
 // A sentence for a person, in English (the program shows it as it is).
 std::string RefusalText(TRefusal reason);

@@ -6,6 +6,7 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -19,6 +20,22 @@ bool InitEnet() {
 }
 
 int SeatOf(const ENetPeer* peer) { return static_cast<int>(reinterpret_cast<std::intptr_t>(peer->data)); }
+
+// A machine without a seat, named by its address as a person would look it up: "the machine at 192.0.2.7:50123".
+std::string MachineAt(const ENetPeer* peer) {
+    char text[32] = {};
+    if (enet_address_get_host_ip(&peer->address, text, sizeof text) != 0) std::snprintf(text, sizeof text, "?");
+    return "the machine at " + std::string(text) + ":" + std::to_string(peer->address.port);
+}
+
+// What ENet may hold for the protocol: no packet longer than a message, and no more waiting for
+// delivery than a few seconds of a room's messages (ENet's own defaults are 32 MiB each, reassembled
+// before any message is read, also from a machine that never said hello).
+constexpr std::size_t MaxWaitingBytes = 256 * Net::MaxMessageBytes;
+void LimitBuffers(ENetHost* host) {
+    host->maximumPacketSize = Net::MaxMessageBytes;
+    host->maximumWaitingData = MaxWaitingBytes;
+}
 
 constexpr std::size_t Channels = 2;   // 0: every message, reliable and in order; 1: copies of inputs
 constexpr std::uint8_t CopyChannel = 1;
@@ -79,11 +96,12 @@ std::unique_ptr<TNetEndpoint> TNetEndpoint::Host(const std::string& bindHost, st
     }
     std::unique_ptr<TNetEndpoint> e(new TNetEndpoint());
     // Three joiners, and room to refuse more by name while their connections close.
-    e->enet_ = enet_host_create(&address, 16, Channels, 0, 0);
+    e->enet_ = enet_host_create(&address, PeerSlots, Channels, 0, 0);
     if (!e->enet_) {
         error = "cannot listen on port " + std::to_string(port) + " (is another room open there?)";
         return nullptr;
     }
+    LimitBuffers(e->enet_);
     e->host_ = true;
     e->seat_ = 1;
     e->roomCode_ = roomCode;
@@ -109,6 +127,7 @@ std::unique_ptr<TNetEndpoint> TNetEndpoint::Join(const std::string& host, std::u
         error = "cannot open a network connection";
         return nullptr;
     }
+    LimitBuffers(e->enet_);
     e->server_ = enet_host_connect(e->enet_, &address, Channels, 0);
     if (!e->server_) {
         error = "cannot connect to " + host + ":" + std::to_string(port);
@@ -264,18 +283,25 @@ void TNetEndpoint::HostHello(ENetPeer* peer, const THello& hello, std::uint64_t 
     else
         for (int s = 2; s <= Net::Seats && seat == 0; ++s)
             if (!(mask_ & (1u << (s - 1)))) seat = s;
+    if (guesses_.size() >= MaxGuessers)
+        std::erase_if(guesses_, [&](const auto& g) { return g.second.blockedUntil <= nowMs; });
+    TGuesses& guesses = guesses_[peer->address.host];
+    const bool waiting = nowMs < guesses.blockedUntil;
+    const bool wrongCode = hello.roomCode != roomCode_;
     if (hello.protocol != Net::ProtocolVersion) reason = TRefusal::ProtocolVersion;
     else if (hello.programVersion != version_) reason = TRefusal::ProgramVersion;
-    else if (hello.roomCode != roomCode_) reason = TRefusal::RoomCode;
-    else if (lockstep_ && seat == 0) reason = TRefusal::Started;
-    else if (seat == 0) reason = TRefusal::RoomFull;
+    // A wrong code, an attempt while this address waits, and a right code with no seat to give all
+    // hear the same: the answer never tells a right code from a wrong one.
+    else if (waiting || wrongCode || seat == 0) reason = TRefusal::RoomCode;
     else refused = false;
+    if (!waiting && wrongCode && hello.protocol == Net::ProtocolVersion) guesses.blockedUntil = nowMs + WaitAfterWrong(++guesses.wrong);
     if (refused) {
-        notes_.push_back("refused a machine: " + RefusalText(reason));
+        notes_.push_back("refused " + MachineAt(peer) + ": " + RefusalText(reason));
         Send(peer, TRefuse{reason, Net::ProtocolVersion});
         enet_peer_disconnect_later(peer, 0);
         return;
     }
+    guesses_.erase(peer->address.host);
     peer->data = reinterpret_cast<void*>(static_cast<std::intptr_t>(seat));
     mask_ = static_cast<std::uint8_t>(mask_ | (1u << (seat - 1)));
     Send(peer, TWelcome{Net::ProtocolVersion, static_cast<std::uint8_t>(seat)});
@@ -286,6 +312,34 @@ void TNetEndpoint::HostHello(ENetPeer* peer, const THello& hello, std::uint64_t 
         return;
     }
     notes_.push_back("seat " + std::to_string(seat) + " joined");
+}
+
+std::uint64_t TNetEndpoint::WaitAfterWrong(std::uint32_t wrong) {
+    if (wrong < FreeGuesses) return 0;
+    return std::min<std::uint64_t>(MaxWaitMs, 1000ull << std::min<std::uint32_t>(wrong - FreeGuesses, 16));
+}
+
+void TNetEndpoint::DropSilentKnockers() {
+    const std::uint32_t now = enet_->serviceTime | 1u;
+    for (std::size_t i = 0; i < enet_->peerCount && i < knockingSince_.size(); ++i) {
+        ENetPeer* peer = &enet_->peers[i];
+        if (peer->state == ENET_PEER_STATE_DISCONNECTED || SeatOf(peer) != 0) {
+            knockingSince_[i] = 0;
+            continue;
+        }
+        // Half-open connections too (a forged knock is never completed): they hold a slot all the same.
+        if (knockingSince_[i] == 0) {
+            knockingSince_[i] = now;
+        } else if (now - knockingSince_[i] > HelloWithinMs) {
+            if (peer->state == ENET_PEER_STATE_CONNECTED) {
+                notes_.push_back("dropped " + MachineAt(peer) + ": no hello within " + std::to_string(HelloWithinMs / 1000) + " s");
+                enet_peer_disconnect_now(peer, 0);
+            } else {
+                enet_peer_reset(peer);
+            }
+            knockingSince_[i] = 0;
+        }
+    }
 }
 
 void TNetEndpoint::Received(ENetPeer* peer, std::uint8_t channel, const std::uint8_t* data, std::size_t size, std::uint64_t nowMs) {
@@ -302,7 +356,7 @@ void TNetEndpoint::Received(ENetPeer* peer, std::uint8_t channel, const std::uin
         // A malformed message drops its sender; nothing of it is used. Copies go on their own channel
         // and nothing else does.
         const std::string what = !read.ok ? read.error : copies ? "copies on the reliable channel" : "a message other than copies among the copies";
-        notes_.push_back((host_ ? "seat " + std::to_string(from) : std::string("the host")) + " sent " + what);
+        notes_.push_back((!host_ ? std::string("the host") : from ? "seat " + std::to_string(from) : MachineAt(peer)) + " sent " + what);
         if (lockstep_) lockstep_->Lost(from, host_ ? "a malformed message" : "the host sent a malformed message");
         if (host_ && !lockstep_ && from != 0) mask_ = static_cast<std::uint8_t>(mask_ & ~(1u << (from - 1)));
         if (!host_ && seat_ == 0) failure_ = "the host sent a malformed message";
@@ -312,7 +366,7 @@ void TNetEndpoint::Received(ENetPeer* peer, std::uint8_t channel, const std::uin
     if (host_ && from == 0) {
         // A machine not yet let in: its first word must be a hello.
         if (const auto* hello = std::get_if<THello>(&read.message)) return HostHello(peer, *hello, nowMs);
-        notes_.push_back("a machine spoke before its hello");
+        notes_.push_back(MachineAt(peer) + " spoke before its hello");
         enet_peer_disconnect(peer, 0);
         return;
     }
@@ -374,6 +428,14 @@ void TNetEndpoint::Poll(std::uint32_t waitMs, std::uint64_t nowMs) {
                     event.peer->data = nullptr;
                     // A machine that vanishes frees its place within seconds, for its return or another.
                     enet_peer_timeout(event.peer, 32, 2000, 4000);
+                    std::size_t knocking = 0;
+                    for (std::size_t i = 0; i < enet_->peerCount; ++i)
+                        knocking += enet_->peers[i].state != ENET_PEER_STATE_DISCONNECTED && SeatOf(&enet_->peers[i]) == 0;
+                    if (knocking > MaxKnocking) {
+                        notes_.push_back("turned away " + MachineAt(event.peer) + ": too many machines knocking at once");
+                        Send(event.peer, TRefuse{TRefusal::RoomFull, Net::ProtocolVersion});
+                        enet_peer_disconnect_later(event.peer, 0);
+                    }
                 }
                 break;
             case ENET_EVENT_TYPE_RECEIVE:
@@ -398,6 +460,7 @@ void TNetEndpoint::Poll(std::uint32_t waitMs, std::uint64_t nowMs) {
         }
     }
     if (host_ && lockstep_) mask_ = lockstep_->Mask();
+    if (host_) DropSilentKnockers();
     WatchLoss();
     // The input delay follows the round trip that ENet measures on its acknowledgements.
     if (lockstep_)

@@ -64,6 +64,8 @@ public:
     std::map<std::uint32_t, std::vector<TAction>> TakeHistory();
     // Notes of joins, refusals and drops (never a dialog: the game goes on).
     std::vector<std::string> TakeNotes();
+    // How long an address waits before its next attempt is heard, after its `wrong`-th wrong room code.
+    static std::uint64_t WaitAfterWrong(std::uint32_t wrong);
 
 private:
     TNetEndpoint() = default;
@@ -96,6 +98,26 @@ private:
         std::uint32_t clean = 0;   // busy seconds in a row without loss
         bool proven = false;       // enough of them to count as a clean link
     };
-    std::array<TLossWatch, 16> loss_{};   // by peer, as many as a room has
+    std::array<TLossWatch, 16> loss_{};   // by peer, as many as a room has (PeerSlots)
+    // The host's connection slots: three joiners, and room to turn others away by name.
+    static constexpr std::size_t PeerSlots = 16;
+    // Connections without a seat: dropped when no hello has come within HelloWithinMs; beyond
+    // MaxKnocking at once, a new one is turned away and told so. The slots are never all held by
+    // machines without a seat.
+    static constexpr std::uint32_t HelloWithinMs = 3000;
+    static constexpr std::size_t MaxKnocking = 8;
+    std::array<std::uint32_t, PeerSlots> knockingSince_{};   // by peer, in ENet's service time; 0 none
+    void DropSilentKnockers();
+    // Wrong room codes by address (IPv4): the first FreeGuesses cost nothing; after that every
+    // attempt, right or wrong, is refused until a wait has passed that doubles with each wrong code,
+    // up to MaxWaitMs. Guessing all 10,000 codes takes days.
+    struct TGuesses {
+        std::uint32_t wrong = 0;
+        std::uint64_t blockedUntil = 0;
+    };
+    static constexpr std::uint32_t FreeGuesses = 3;
+    static constexpr std::uint64_t MaxWaitMs = 60000;
+    static constexpr std::size_t MaxGuessers = 4096;
+    std::map<std::uint32_t, TGuesses> guesses_;
     std::uint64_t sentCopies_ = 0;
 };

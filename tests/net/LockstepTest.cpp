@@ -27,6 +27,9 @@ public:
     TLockstep& At(int seat) { return *machines_[static_cast<size_t>(seat)]; }
     bool Alive(int seat) const { return machines_[static_cast<size_t>(seat)] && !dead_[static_cast<size_t>(seat)]; }
     void Kill(int seat) { dead_[static_cast<size_t>(seat)] = true; }
+    // This seat's game is held up (a modal box): its connection lives on, but it runs no tick and sends
+    // no input.
+    void Hold(int seat, bool held = true) { held_[static_cast<size_t>(seat)] = held; }
     // This seat's hashes go wrong from this tick on.
     void Corrupt(int seat, std::uint32_t fromTick) { corruptFrom_[static_cast<size_t>(seat)] = fromTick; }
     // Each living machine queues a random input with this chance before each of its ticks.
@@ -41,6 +44,7 @@ public:
                 if (!Alive(s) || now_ % Net::TickMs != static_cast<std::uint64_t>(s * 3)) continue;
                 TLockstep& m = At(s);
                 Connections(s);
+                if (held_[static_cast<size_t>(s)]) continue;
                 if (chance_(random_) < inputChance) m.Queue(RandomEntry(s));
                 auto tick = m.Step(now_);
                 auto& lastRan = lastRan_[static_cast<size_t>(s)];
@@ -130,6 +134,7 @@ private:
     std::uint64_t now_ = 0;
     std::array<std::unique_ptr<TLockstep>, 5> machines_{};
     std::array<bool, 5> dead_{};
+    std::array<bool, 5> held_{};
     std::array<std::uint32_t, 5> corruptFrom_{};
     std::array<std::uint64_t, 5> state_{};
     std::array<std::uint64_t, 5> lastRan_{};
@@ -368,6 +373,25 @@ TEST(Lockstep, ASilentMachineIsDroppedAtTheSameTickEverywhere) {
             if (a.command == TGameCommand::SeatChange(4, Net::DroppedLevel)) ++drops;
     EXPECT_EQ(drops, 1);
     EXPECT_GT(sim.ran[1].size(), 200u) << "the game went on";
+}
+
+// A joiner whose connection lives on but whose inputs stop (its game held up, or a peer that only
+// keeps its connection) is dropped after the silence limit, as a silent one is; a joiner that only
+// waits for it stays.
+TEST(Lockstep, AJoinerWhoseInputsStopIsDroppedWhateverElseItSends) {
+    TSimulation sim(0b0111, 1);
+    sim.Run(2'000);
+    sim.Hold(3);
+    sim.Run(9'000);
+    for (int s : {1, 2}) {
+        EXPECT_EQ(sim.At(s).Mask(), 0b0011) << "seat " << s;
+        EXPECT_LT(sim.longestWaitMs[static_cast<size_t>(s)], Net::SilenceMs + 200) << "seat " << s;
+    }
+    const auto notes = sim.At(1).TakeNotes();
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "seat 3: no inputs for 3 s"), notes.end());
+    const std::size_t n = std::min(sim.ran[1].size(), sim.ran[2].size());
+    EXPECT_EQ(sim.First(1, n), sim.First(2, n));
+    EXPECT_GT(sim.ran[2].size(), 150u) << "the machine that only waited plays on";
 }
 
 TEST(Lockstep, TheJoinersGoOnAloneWhenTheHostFallsSilent) {

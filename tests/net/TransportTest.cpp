@@ -9,6 +9,8 @@
 #include <random>
 #include <thread>
 
+#include <enet/enet.h>
+
 #include "LinkConditioner.h"
 #include "net/Transport.h"
 
@@ -96,7 +98,8 @@ TEST(NetTransport, ThreeMachinesJoinAndOthersAreRefusedWithTheirReasons) {
     std::vector<TNetEndpoint*> all = {host.get(), fifth.get(), wrongCode.get(), wrongVersion.get()};
     for (auto& j : joiners) all.push_back(j.get());
     ASSERT_TRUE(PollUntil(all, [&] { return !fifth->Failure().empty(); }));
-    EXPECT_EQ(fifth->Failure(), "refused by the host: " + RefusalText(TRefusal::RoomFull));
+    // A full room answers as a wrong code does: the answer never tells that the code was right.
+    EXPECT_EQ(fifth->Failure(), "refused by the host: " + RefusalText(TRefusal::RoomCode));
     const auto notes = host->TakeNotes();
     EXPECT_EQ(std::count_if(notes.begin(), notes.end(), [](const std::string& n) { return n.rfind("refused", 0) == 0; }), 3);
 }
@@ -245,27 +248,27 @@ TEST(NetTransport, NoCopiesGoWhereResendsComeWithinATick) {
 }
 
 // While one machine's game is held up, the others send nothing either: they wait for its inputs.
-// The connections' own keep-alives must keep every machine heard past the silence limit, and the
-// round trip is known on every link without messages of the game's own to measure it.
-TEST(NetTransport, MachinesThatOnlyWaitStayInTheRoomPastTheSilenceLimit) {
+// The held-up joiner, whose connection still answers, is dropped once its inputs have stopped for the
+// silence limit; the machines that only waited stay in the room (the connections' own keep-alives
+// keep them heard), and the round trip is known on every link without messages of the game's own.
+TEST(NetTransport, AHeldUpJoinerIsDroppedAndMachinesThatOnlyWaitStay) {
     TRoom room(2);
     ASSERT_TRUE(room.Play(50));
     room.busy = 2;
     room.PlayFor(Net::SilenceMs + 1500);
     const std::size_t during = room.ran[1].size();
     room.busy = SIZE_MAX;
-    ASSERT_TRUE(room.Play(static_cast<std::uint32_t>(during) + 100));
-    for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(room.machines[i]->Lockstep()->Mask(), 0b0111) << "machine " << i;
+    room.PlayFor(300);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(room.machines[i]->Lockstep()->Mask(), 0b0011) << "machine " << i;
         EXPECT_GE(room.machines[i]->Lockstep()->RoundTripMs(), 1u) << "machine " << i;
         EXPECT_LE(room.machines[i]->Lockstep()->RoundTripMs(), 100u) << "machine " << i;
         EXPECT_EQ(room.machines[i]->Lockstep()->Delay(), 1) << "machine " << i;
     }
-    EXPECT_LT(during, 60u + Net::MaxDelay + 5) << "the others waited for the held-up machine";
-    const std::size_t n = std::min({room.ran[0].size(), room.ran[1].size(), room.ran[2].size()});
-    for (std::size_t i = 1; i < 3; ++i)
-        EXPECT_TRUE(std::equal(room.ran[0].begin(), room.ran[0].begin() + static_cast<std::ptrdiff_t>(n), room.ran[i].begin()))
-            << "machine " << i;
+    EXPECT_TRUE(room.machines[2]->Lockstep()->Alone()) << "the held-up machine was dropped";
+    EXPECT_GT(during, 60u + Net::MaxDelay + 5) << "the others played on after the silence limit";
+    const std::size_t n = std::min(room.ran[0].size(), room.ran[1].size());
+    EXPECT_TRUE(std::equal(room.ran[0].begin(), room.ran[0].begin() + static_cast<std::ptrdiff_t>(n), room.ran[1].begin()));
 }
 
 TEST(NetTransport, AJoinerLeavingIsDroppedAtOneTickAndTheOthersGoOn) {
@@ -284,5 +287,144 @@ TEST(NetTransport, AJoinerLeavingIsDroppedAtOneTickAndTheOthersGoOn) {
         for (const TAction& act : t.actions)
             if (act.command == TGameCommand::SeatChange(3, Net::DroppedLevel)) ++drops;
     EXPECT_EQ(drops, 1);
+}
+// A bare ENet client, as a stranger's program would be: it connects and sends what it likes, never a
+// hello unless told to.
+struct TStranger {
+    explicit TStranger(std::uint16_t port) {
+        client = enet_host_create(nullptr, 1, 2, 0, 0);
+        ENetAddress address{};
+        enet_address_set_host_ip(&address, "127.0.0.1");
+        address.port = port;
+        peer = enet_host_connect(client, &address, 2, 0);
+    }
+    ~TStranger() { enet_host_destroy(client); }
+    // Services the connection; true once it is up.
+    bool Service() {
+        ENetEvent event;
+        while (enet_host_service(client, &event, 0) > 0) {
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                received.assign(event.packet->data, event.packet->data + event.packet->dataLength);
+                enet_packet_destroy(event.packet);
+            }
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT) gone = true;
+        }
+        return peer->state == ENET_PEER_STATE_CONNECTED;
+    }
+    void Send(const std::vector<std::uint8_t>& bytes) {
+        enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(client);
+    }
+    ENetHost* client;
+    ENetPeer* peer;
+    std::vector<std::uint8_t> received;   // the last message
+    bool gone = false;
+};
+
+bool Said(const std::vector<std::string>& notes, const std::string& start) {
+    return std::any_of(notes.begin(), notes.end(), [&](const std::string& n) { return n.rfind(start, 0) == 0; });
+}
+
+// Connections that never say hello hold no slot for long: while a few hold theirs (half-open ones
+// too), a new one is turned away and told so, and each is dropped a few seconds after it came. An
+// honest machine then joins.
+TEST(NetTransport, ConnectionsWithoutAHelloAreDroppedAndNeverHoldEverySlot) {
+    auto host = HostRoom();
+    ASSERT_TRUE(host);
+    std::vector<std::string> notes;
+    std::vector<std::unique_ptr<TStranger>> strangers, forged;
+    auto serve = [&] {
+        host->Poll(0, NowMs());
+        for (auto& s : strangers) s->Service();
+        for (std::string& n : host->TakeNotes()) notes.push_back(std::move(n));
+    };
+    // Four that connect and say nothing, four that knock once and never answer again.
+    for (int i = 0; i < 4; ++i) {
+        strangers.push_back(std::make_unique<TStranger>(host->Port()));
+        ASSERT_TRUE(PollUntil({host.get()}, [&] { serve(); return strangers.back()->Service(); }));
+    }
+    for (int i = 0; i < 4; ++i) {
+        forged.push_back(std::make_unique<TStranger>(host->Port()));
+        enet_host_flush(forged.back()->client);
+    }
+    const std::uint64_t knocked = NowMs();
+    auto early = Knock(*host);
+    ASSERT_TRUE(PollUntil({host.get(), early.get()}, [&] { serve(); return !early->Failure().empty() || early->Seat() != 0; }));
+    EXPECT_EQ(early->Failure(), "refused by the host: " + RefusalText(TRefusal::RoomFull)) << "told why it is turned away";
+    EXPECT_TRUE(Said(notes, "turned away the machine at 127.0.0.1:"));
+
+    std::unique_ptr<TNetEndpoint> honest;
+    ASSERT_TRUE(PollUntil(
+        {host.get()},
+        [&] {
+            serve();
+            if (!honest || !honest->Failure().empty()) honest = Knock(*host);
+            honest->Poll(0, NowMs());
+            return honest->Seat() != 0;
+        },
+        8000))
+        << "an honest machine gets its seat";
+    EXPECT_LT(NowMs() - knocked, 5000u) << "within seconds";
+    EXPECT_TRUE(Said(notes, "dropped the machine at 127.0.0.1:")) << "the silent ones went";
+    EXPECT_TRUE(std::all_of(strangers.begin(), strangers.end(), [](auto& s) { return !s->Service(); })) << "every silent one";
+    EXPECT_EQ(honest->Seat(), 2);
+}
+
+// Guessing the room code: a few wrong codes are free, then every attempt from that address waits
+// (the host's clock here is made up); a right code during the wait, or in a room with no seat, hears
+// the same refusal as a wrong one.
+TEST(NetTransport, GuessingTheRoomCodeIsSlowedDownAndNeverToldTheRightOne) {
+    auto host = HostRoom();
+    ASSERT_TRUE(host);
+    std::uint64_t clock = 1'000'000;
+    auto attempt = [&](std::uint16_t code) {
+        auto joiner = Knock(*host, code);
+        const std::uint64_t until = NowMs() + 5000;
+        while (NowMs() < until && joiner->Failure().empty() && joiner->Seat() == 0) {
+            host->Poll(0, clock);
+            joiner->Poll(0, NowMs());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const std::string said = joiner->Seat() != 0 ? "seat" : joiner->Failure();
+        return std::make_pair(said, std::move(joiner));
+    };
+    const std::string refused = "refused by the host: " + RefusalText(TRefusal::RoomCode);
+    for (std::uint16_t code : {1, 2, 3}) EXPECT_EQ(attempt(code).first, refused);
+    EXPECT_EQ(attempt(Code).first, refused) << "the right code, while this address waits";
+    clock += 1500;
+    auto [said, joiner] = attempt(Code);
+    EXPECT_EQ(said, "seat") << "after the wait";
+
+    // Every code from one address takes longer than any game.
+    std::uint64_t waited = 0;
+    for (std::uint32_t wrong = 1; wrong <= 10000; ++wrong) waited += TNetEndpoint::WaitAfterWrong(wrong);
+    EXPECT_GT(waited, 24ull * 3600 * 1000) << "more than a day";
+}
+
+// ENet itself refuses packets longer than any message, before reassembling them (the sender, stuck,
+// is dropped like any machine without a hello); a malformed message from a machine without a seat is
+// noted by its address.
+TEST(NetTransport, OversizePacketsNeverReachTheRoomAndStrangersAreNamedByAddress) {
+    auto host = HostRoom();
+    ASSERT_TRUE(host);
+    TStranger big(host->Port()), small(host->Port());
+    ASSERT_TRUE(PollUntil({host.get()}, [&] { return big.Service() && small.Service(); }));
+    auto portOf = [](TStranger& s) {
+        ENetAddress own{};
+        enet_socket_get_address(s.client->socket, &own);
+        return "the machine at 127.0.0.1:" + std::to_string(own.port);
+    };
+    std::vector<std::string> notes;
+    big.Send(std::vector<std::uint8_t>(64 * 1024, 0x5a));
+    small.Send(std::vector<std::uint8_t>(100, 0x5a));
+    PollUntil({host.get()}, [&] {
+        big.Service();
+        small.Service();
+        for (std::string& n : host->TakeNotes()) notes.push_back(std::move(n));
+        return Said(notes, "dropped " + portOf(big));
+    });
+    EXPECT_TRUE(Said(notes, portOf(small) + " sent ")) << "named by its address";
+    EXPECT_FALSE(Said(notes, portOf(big) + " sent ")) << "the long packet never reached the room";
+    EXPECT_TRUE(Said(notes, "dropped " + portOf(big) + ": no hello")) << "its sender went";
 }
 }  // namespace

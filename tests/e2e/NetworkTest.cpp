@@ -311,8 +311,9 @@ TEST_F(Network, ARefusedJoinerSaysWhyAndEndsAndTheHostGoesOn) {
         const char* reason;
     };
     const TCase cases[] = {
-        {"a wrong room code", "4322", false, "The room code is not the host's."},
-        {"a room whose games have begun", "4321", true, "The games in that room have begun"},
+        // Both hear the same: the answer never tells a right code from a wrong one.
+        {"a wrong room code", "4322", false, "The room code is not the host's, or the room has no seat for this machine now."},
+        {"a room whose games have begun", "4321", true, "The room code is not the host's, or the room has no seat for this machine now."},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);

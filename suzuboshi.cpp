@@ -177,11 +177,18 @@ int Run(int argc, char** argv, TCommandLine& line) {
         if (!endpoint) return error.empty() ? 0 : NetFailure(error);
     }
     CreateGameWindows();
+    // Every game recorded; a recording that cannot be written is told once, and the game goes on.
+    TGameRecording recording(*FormMain, store);
+    recording.OnFailure = [](const std::string& message) {
+        Application->QueueException(QString::fromStdString(message));
+    };
     std::unique_ptr<TNetworkLink> link;
     std::unique_ptr<TNetStatus> status;
     if (endpoint) {
         link = std::make_unique<TNetworkLink>(*FormMain, std::move(endpoint), line.network.address, line.network.code);
         link->OnEnded = [](const std::string& message) { Application->QueueException(QString::fromStdString(message)); };
+        // A returning machine records the game it plays, not the host's history.
+        link->OnCatchUp = [&recording](bool catchingUp) { recording.KeepFinishedGames(!catchingUp); };
         TNetworkLink* l = link.get();
         status = std::make_unique<TNetStatus>([l] { return l->StatusLines(); });
         for (const std::string& note : l->Notes()) status->AddNote(note);
@@ -191,11 +198,6 @@ int Run(int argc, char** argv, TCommandLine& line) {
     }
     // Game controllers, where the machine lets us read them; without them the game is the same.
     const auto controllers = TControllerLink::ForProgram(*FormMain);
-    // Every game recorded; a recording that cannot be written is told once, and the game goes on.
-    TGameRecording recording(*FormMain, store);
-    recording.OnFailure = [](const std::string& message) {
-        Application->QueueException(QString::fromStdString(message));
-    };
     return Application->Run();
 }
 }  // namespace

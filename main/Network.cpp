@@ -184,12 +184,14 @@ void TNetworkLink::Begin() {
         // This machine joined again: the ticks it missed run here first, from the host's history, as
         // fast as they go; then it plays on with the others.
         auto history = endpoint_->TakeHistory();
+        if (OnCatchUp) OnCatchUp(true);
         for (std::uint32_t t = 1; t < lockstep->NextTick(); ++t) {
             const auto found = history.find(t);
             const TLockstepTick tick{t, found == history.end() ? std::vector<TAction>{} : std::move(found->second)};
             RunLockstepTick(form_, tick);
             MirrorOptions(tick);
         }
+        if (OnCatchUp) OnCatchUp(false);
         Note("caught up with the game at tick " + std::to_string(lockstep->NextTick()));
     } else if (!endpoint_->IsHost()) {
         Note("the host began the games");

@@ -35,6 +35,9 @@ public:
     std::function<void(const std::string& message)> OnEnded;
     // Notes for the status window as they come: joins, drops, refusals, truces, waits.
     std::function<void(const std::string& note)> OnNote;
+    // A machine that joined again runs the ticks it missed (true) and is done with them (false): the
+    // games that ended meanwhile are the host's history, not games this machine played.
+    std::function<void(bool catchingUp)> OnCatchUp;
 
     TNetEndpoint& Endpoint() { return *endpoint_; }
     int Seat() const { return endpoint_->Seat(); }

@@ -129,6 +129,7 @@ TGameRecording::~TGameRecording() {
 
 void TGameRecording::Finish(TEndReason reason) {
     const TReplay replay = recorder_.Finish(reason, HashOf(form_), FinalSeatsOf(form_, reason == TEndReason::Results));
+    if (!keepFinished_) return;
     const std::string name = TReplayStore::NameFor(started_);
     std::filesystem::path saved;
     const std::string error = store_.Save(name, EncodeReplay(replay), &saved);

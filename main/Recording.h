@@ -29,6 +29,9 @@ public:
     std::function<void(const std::string& message)> OnFailure;
     // Told of every recording saved (its file).
     std::function<void(const std::string& path)> OnSaved;
+    // Off, games that end are not saved (the host's history that a returning machine runs through);
+    // the game still running when it is switched on again is saved as any other.
+    void KeepFinishedGames(bool keep) { keepFinished_ = keep; }
     const TReplayStore& Store() const { return store_; }
 
 private:
@@ -43,6 +46,7 @@ private:
     TReplayHeader pending_;
     std::timespec started_{};
     bool failureTold_ = false;
+    bool keepFinished_ = true;
     std::function<void()> chainedClose_;
 };
 

@@ -45,6 +45,7 @@ TLockstep::TLockstep(int seat, std::uint8_t mask, std::uint64_t nowMs, std::uint
     // A machine that joined again plays its seat as a person from its first tick, as the others do.
     if (first_ > 1) changes_[first_].push_back({false, TGameCommand::SeatChange(seat, 0), 0});
     now_ = nowMs;
+    advancedAt_ = nowMs;
 }
 
 int TLockstep::Rejoinable() const {
@@ -333,11 +334,12 @@ std::optional<TLockstepTick> TLockstep::Step(std::uint64_t nowMs) {
         for (int s = 1; s <= Net::Seats; ++s) {
             if (s == seat_ || !Has(s) || (!Host() && s != 1)) continue;
             const auto i = static_cast<std::size_t>(s);
-            // The host also drops a machine whose inputs the next tick waits for and that has sent none
-            // for as long, whatever else it still sends (its connection's keep-alives, hashes): its game
-            // is held up, and every machine would wait for it for ever. A machine that only waits for
-            // another has sent its inputs for the tick and is not blamed.
-            if (Host() && lastInput_[i] < next_ && nowMs - inputAt_[i] >= Net::SilenceMs) {
+            // The host also drops a machine whose inputs the next tick has waited for as long, whatever
+            // else it still sends (its connection's keep-alives, hashes): its game is held up, and every
+            // machine would wait for it for ever. A machine that only waits for another has sent its
+            // inputs for the tick and is not blamed; after a long wait for one machine, the others'
+            // inputs are awaited afresh from the tick that ends it.
+            if (Host() && lastInput_[i] < next_ && nowMs - std::max(inputAt_[i], advancedAt_) >= Net::SilenceMs) {
                 Drop(s, lastInput_[i] + 1, "no inputs for 3 s");
                 continue;
             }
@@ -391,6 +393,7 @@ std::optional<TLockstepTick> TLockstep::Step(std::uint64_t nowMs) {
         held.erase(batch);
     }
     ++next_;
+    advancedAt_ = nowMs;
     if (Host() && !tick.actions.empty()) {
         // Kept for a machine that joins again, up to a bound; past it, no machine can.
         historyActions_ += tick.actions.size();

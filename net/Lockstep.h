@@ -23,6 +23,9 @@ inline constexpr std::size_t MaxPending = 256;     // local inputs waiting for a
 inline constexpr std::size_t MaxHashes = 16;       // hashes held per seat until compared
 inline constexpr int DroppedLevel = 2;             // a dropped seat's computer level (夜鴉衆)
 inline constexpr std::size_t MaxHistory = 200000;  // host: actions kept for machines that join again
+// The furthest tick a machine that joins again runs up to before it plays: eight hours of play (some
+// seconds of catching up). A host that asks for more is not followed.
+inline constexpr std::uint32_t MaxCatchUpTick = 25 * 3600 * 8;
 inline constexpr std::uint32_t Copies = 5;         // datagrams that repeat each input on a lossy link
 inline constexpr std::size_t MaxCopies = 32;       // inputs waiting to be repeated, per machine sent to
 }  // namespace Net
@@ -157,6 +160,7 @@ private:
     std::uint64_t now_ = 0;                                                // the clock at the last call
     std::array<std::uint64_t, 5> heard_{};                                 // by direct peer
     std::array<std::uint64_t, 5> inputAt_{};                               // when a seat's last input came in turn
+    std::uint64_t advancedAt_ = 0;                                         // when the last tick was given out
     std::array<std::uint32_t, 5> rtt_{};                                   // smoothed, by direct peer
     std::map<std::uint32_t, std::vector<TAction>> changes_;                // tick → seats dropped or back then
     std::array<std::uint32_t, 5> from_{};                                  // a seat's inputs count from this tick

@@ -321,13 +321,15 @@ std::uint64_t TNetEndpoint::WaitAfterWrong(std::uint32_t wrong) {
 
 void TNetEndpoint::DropSilentKnockers() {
     const std::uint32_t now = enet_->serviceTime | 1u;
+    std::vector<std::size_t> knocking;
     for (std::size_t i = 0; i < enet_->peerCount && i < knockingSince_.size(); ++i) {
         ENetPeer* peer = &enet_->peers[i];
         if (peer->state == ENET_PEER_STATE_DISCONNECTED || SeatOf(peer) != 0) {
             knockingSince_[i] = 0;
             continue;
         }
-        // Half-open connections too (a forged knock is never completed): they hold a slot all the same.
+        // Half-open connections too (a forged knock is never completed), and refused ones whose
+        // machine has gone without a word: they hold a slot all the same.
         if (knockingSince_[i] == 0) {
             knockingSince_[i] = now;
         } else if (now - knockingSince_[i] > HelloWithinMs) {
@@ -338,7 +340,23 @@ void TNetEndpoint::DropSilentKnockers() {
                 enet_peer_reset(peer);
             }
             knockingSince_[i] = 0;
+            continue;
         }
+        knocking.push_back(i);
+    }
+    // Never more than a few slots without a seat: the oldest connections that are still not up after a
+    // second (or are closing) go first, so that the seated machines and a returning one find a slot.
+    if (knocking.size() <= MaxKnocking) return;
+    std::sort(knocking.begin(), knocking.end(), [&](std::size_t a, std::size_t b) { return knockingSince_[a] < knockingSince_[b]; });
+    std::size_t over = knocking.size() - MaxKnocking;
+    for (std::size_t i : knocking) {
+        if (over == 0) break;
+        ENetPeer* peer = &enet_->peers[i];
+        // A knock is answered within a round trip or two: a newer one may still complete.
+        if (peer->state == ENET_PEER_STATE_CONNECTED || now - knockingSince_[i] < HandshakeWithinMs) continue;
+        enet_peer_reset(peer);
+        knockingSince_[i] = 0;
+        --over;
     }
 }
 
@@ -395,6 +413,11 @@ void TNetEndpoint::Received(ENetPeer* peer, std::uint8_t channel, const std::uin
             auto& tick = history_[history->tick];
             tick.insert(tick.end(), history->actions.begin(), history->actions.end());
         } else if (const auto* caughtUp = std::get_if<TCaughtUp>(&read.message)) {
+            if (caughtUp->tick > Net::MaxCatchUpTick) {
+                failure_ = "the host asked this machine to catch up on more than eight hours of play";
+                enet_peer_disconnect(peer, 0);
+                return;
+            }
             mask_ = caughtUp->mask;
             lockstep_ = std::make_unique<TLockstep>(seat_, mask_, nowMs, caughtUp->tick);
             // The others' inputs for the first ticks came while the history was still coming.

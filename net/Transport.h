@@ -104,7 +104,7 @@ private:
     // Connections without a seat: dropped when no hello has come within HelloWithinMs; beyond
     // MaxKnocking at once, a new one is turned away and told so. The slots are never all held by
     // machines without a seat.
-    static constexpr std::uint32_t HelloWithinMs = 3000;
+    static constexpr std::uint32_t HelloWithinMs = 3000, HandshakeWithinMs = 1000;
     static constexpr std::size_t MaxKnocking = 8;
     std::array<std::uint32_t, PeerSlots> knockingSince_{};   // by peer, in ENet's service time; 0 none
     void DropSilentKnockers();

@@ -121,6 +121,8 @@ int main(int argc, char** argv) {
     net.Unpaced = true;
     std::string ended;
     net.OnEnded = [&](const std::string& message) { ended = message; };
+    // As the program does: a returning machine records the game it plays, not the host's history.
+    net.OnCatchUp = [&recording](bool catchingUp) { recording.KeepFinishedGames(!catchingUp); };
     TFormMain& main = game.Main();
     TNetEndpoint& ends = net.Endpoint();
 

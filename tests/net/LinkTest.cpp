@@ -16,6 +16,10 @@
 #include <chrono>
 #include <thread>
 
+#include <enet/enet.h>
+
+#include <filesystem>
+
 #include "forms/NetJoin.h"
 #include "forms/NetStatus.h"
 #include "main/NetworkLink.h"
@@ -333,5 +337,94 @@ TEST(NetStatus, NotesScrollAndNeverGrowTheWindow) {
     EXPECT_GT(notes->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(notes->verticalScrollBar()->value(), notes->verticalScrollBar()->maximum()) << "the newest in view";
     EXPECT_TRUE(status.Text().endsWith(QStringLiteral("note number 200 of a long evening of play")));
+}
+// A host of a stranger's making: it welcomes the machine that knocks as one that comes back, and sends
+// it whatever history it likes.
+struct TStrangersHost {
+    TStrangersHost() {
+        ENetAddress address{};
+        address.host = ENET_HOST_ANY;
+        host = enet_host_create(&address, 2, 2, 0, 0);
+    }
+    ~TStrangersHost() { enet_host_destroy(host); }
+    std::uint16_t Port() const {
+        ENetAddress own{};
+        enet_socket_get_address(host->socket, &own);
+        return own.port;
+    }
+    // Services the connection; true once the machine has said hello.
+    bool Serve() {
+        ENetEvent event;
+        while (enet_host_service(host, &event, 0) > 0) {
+            if (event.type == ENET_EVENT_TYPE_CONNECT) peer = event.peer;
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                hello = true;
+                enet_packet_destroy(event.packet);
+            }
+        }
+        return hello;
+    }
+    void Send(const TMessage& message) {
+        const auto bytes = EncodeMessage(message);
+        enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(host);
+    }
+    ENetHost* host;
+    ENetPeer* peer = nullptr;
+    bool hello = false;
+};
+
+// A machine joining a stranger's room: welcomed as a returning seat 2, then sent `history`.
+std::unique_ptr<TNetEndpoint> JoinStranger(TStrangersHost& stranger, const std::vector<TMessage>& history) {
+    std::string error;
+    auto joiner = TNetEndpoint::Join("127.0.0.1", stranger.Port(), 55, ProgramVersion(), error);
+    EXPECT_TRUE(joiner) << error;
+    const std::uint64_t until = NowMs() + 5000;
+    while (!stranger.Serve() && NowMs() < until) joiner->Poll(1, NowMs());
+    stranger.Send(TWelcome{Net::ProtocolVersion, 2});
+    for (const TMessage& m : history) stranger.Send(m);
+    while (joiner->Seat() == 0 && NowMs() < until) joiner->Poll(1, NowMs()), stranger.Serve();
+    return joiner;
+}
+
+// A host cannot make a returning machine erase its own recordings nor run without end: it records the
+// game it plays, not the host's history of games, and refuses to catch up on more than a session's play.
+TEST(Joiner, CatchingUpRecordsOnlyTheGameItPlaysAndIsBounded) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("suzuboshi-catchup-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    {
+        TStrangersHost stranger;
+        std::vector<TMessage> history;
+        for (std::uint32_t t = 1; t <= 120; ++t) history.push_back(THistory{t * 10, {TAction{false, TGameCommand::Start(t), 1}}});
+        history.push_back(TCaughtUp{1300, 0b0011});
+        auto joiner = JoinStranger(stranger, history);
+        ASSERT_EQ(joiner->Seat(), 2);
+        THeadlessGame game{4};
+        TGameRecording recording(game.Main(), TReplayStore(folder));
+        int saved = 0;
+        recording.OnSaved = [&](const std::string&) { ++saved; };
+        TNetworkLink link(game.Main(), std::move(joiner), "127.0.0.1", 55);
+        link.OnCatchUp = [&recording](bool catchingUp) { recording.KeepFinishedGames(!catchingUp); };
+        link.Unpaced = true;
+        const std::uint64_t until = NowMs() + 5000;
+        while (!link.Endpoint().Lockstep() && NowMs() < until) stranger.Serve(), link.Idle();
+        ASSERT_TRUE(link.Endpoint().Lockstep());
+        link.Idle();
+        EXPECT_EQ(game.Main().GameSeed, 120u) << "the history ran";
+        EXPECT_EQ(saved, 0) << "none of the host's 119 finished games is this machine's recording";
+    }
+    // The game in play at the return is this machine's: recorded when the program ends.
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) files += entry.path().extension() == ".szbreplay";
+    EXPECT_EQ(files, 1u);
+    std::filesystem::remove_all(folder);
+
+    TStrangersHost endless;
+    auto joiner = JoinStranger(endless, {TCaughtUp{1u << 30, 0b0011}});
+    const std::uint64_t until = NowMs() + 3000;
+    while (joiner->Failure().empty() && NowMs() < until) joiner->Poll(1, NowMs()), endless.Serve();
+    EXPECT_EQ(joiner->Failure(), "the host asked this machine to catch up on more than eight hours of play");
+    EXPECT_FALSE(joiner->Lockstep()) << "nothing runs";
 }
 }  // namespace

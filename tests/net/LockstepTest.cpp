@@ -391,7 +391,7 @@ TEST(Lockstep, AJoinerWhoseInputsStopIsDroppedWhateverElseItSends) {
     EXPECT_NE(std::find(notes.begin(), notes.end(), "seat 3: no inputs for 3 s"), notes.end());
     const std::size_t n = std::min(sim.ran[1].size(), sim.ran[2].size());
     EXPECT_EQ(sim.First(1, n), sim.First(2, n));
-    EXPECT_GT(sim.ran[2].size(), 150u) << "the machine that only waited plays on";
+    EXPECT_GT(sim.ran[2].size(), 120u) << "the machine that only waited plays on";
 }
 
 TEST(Lockstep, TheJoinersGoOnAloneWhenTheHostFallsSilent) {

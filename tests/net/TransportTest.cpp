@@ -325,8 +325,8 @@ bool Said(const std::vector<std::string>& notes, const std::string& start) {
     return std::any_of(notes.begin(), notes.end(), [&](const std::string& n) { return n.rfind(start, 0) == 0; });
 }
 
-// Connections that never say hello hold no slot for long: while a few hold theirs (half-open ones
-// too), a new one is turned away and told so, and each is dropped a few seconds after it came. An
+// Connections that never say hello hold no slot for long: while a few hold theirs, a new one is turned
+// away and told so; half-open ones give way first; and each is dropped a few seconds after it came. An
 // honest machine then joins.
 TEST(NetTransport, ConnectionsWithoutAHelloAreDroppedAndNeverHoldEverySlot) {
     auto host = HostRoom();
@@ -338,8 +338,9 @@ TEST(NetTransport, ConnectionsWithoutAHelloAreDroppedAndNeverHoldEverySlot) {
         for (auto& s : strangers) s->Service();
         for (std::string& n : host->TakeNotes()) notes.push_back(std::move(n));
     };
-    // Four that connect and say nothing, four that knock once and never answer again.
-    for (int i = 0; i < 4; ++i) {
+    // Eight that connect and say nothing, four that knock once and never answer again (the oldest of
+    // those go first when too many knock at once).
+    for (int i = 0; i < 8; ++i) {
         strangers.push_back(std::make_unique<TStranger>(host->Port()));
         ASSERT_TRUE(PollUntil({host.get()}, [&] { serve(); return strangers.back()->Service(); }));
     }

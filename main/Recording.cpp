@@ -168,10 +168,19 @@ TReadResult ReadReplayFile(const std::string& path) {
         result.error = "not a regular file";
         return result;
     }
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    // A file larger than a recording may be is refused by its size, unread.
+    const auto fileSize = static_cast<std::uint64_t>(info.st_size);
+    if (fileSize > Replay::MaxFileBytes) {
+        ::close(fd);
+        result.error = "too large for a recording (" + std::to_string(fileSize) + " bytes, at most " +
+                       std::to_string(Replay::MaxFileBytes) + ")";
+        return result;
+    }
+    // Read into a buffer of the file's size (one byte more tells a file that grew meanwhile).
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(fileSize) + 1);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             result.error = std::string("cannot read: ") + std::strerror(errno);
@@ -179,11 +188,10 @@ TReadResult ReadReplayFile(const std::string& path) {
             return result;
         }
         if (n == 0) break;
-        bytes.insert(bytes.end(), buffer, buffer + n);
-        if (bytes.size() > Replay::MaxFileBytes) break;   // refused below as too large
+        done += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    return DecodeReplay(bytes.data(), bytes.size());
+    return DecodeReplay(bytes.data(), done);
 }
 
 namespace {
@@ -254,9 +262,21 @@ TVerifyOutcome VerifyReplay(const TReplay& r) {
     }
     const std::uint64_t finalHash = HashOf(main);
     const auto seats = FinalSeatsOf(main, r.end.reason == TEndReason::Results);
-    if (finalHash != r.end.hash || seats != r.end.seats)
+    if (finalHash != r.end.hash)
         return TVerifyOutcome{1, "differs at the end (tick " + std::to_string(r.end.tick) + "): recorded " +
                                      Hex(r.end.hash) + ", replayed " + Hex(finalHash)};
+    // The same state with other final figures: the figures are named.
+    for (std::size_t i = 0; i < seats.size(); ++i) {
+        const TFinalSeat& want = r.end.seats[i];
+        const TFinalSeat& got = seats[i];
+        if (want == got) continue;
+        auto figures = [](const TFinalSeat& s) {
+            return std::to_string(s.money) + " ryo, " + std::to_string(s.stones) + " stones, rank " + std::to_string(s.rank) +
+                   ", " + std::to_string(s.totalPoints) + " pts";
+        };
+        return TVerifyOutcome{1, "differs at the end (tick " + std::to_string(r.end.tick) + "): seat " + std::to_string(i + 1) +
+                                     " recorded " + figures(want) + ", replayed " + figures(got)};
+    }
     std::string line = "ok " + std::to_string(r.end.tick) + " " + Hex(finalHash);
     for (const TFinalSeat& s : seats) line += " " + std::to_string(FinalScore(s.money, s.stones));
     return TVerifyOutcome{0, line};

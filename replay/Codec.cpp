@@ -95,9 +95,10 @@ TReadResult DecodeReplay(const std::uint8_t* data, std::size_t size) {
     TReadResult result;
     TReplay& r = result.replay;
     auto fail = [&](const std::string& what) {
-        result.ok = false;
-        result.error = what;
-        return result;
+        // Nothing of a refused file is kept (nor copied on the way out).
+        TReadResult refused;
+        refused.error = what;
+        return refused;
     };
     if (size > Replay::MaxFileBytes)
         return fail("too large for a recording (" + std::to_string(size) + " bytes, at most " +
@@ -137,86 +138,102 @@ TReadResult DecodeReplay(const std::uint8_t* data, std::size_t size) {
     }
     if (in.Failed()) return fail(in.error);
 
-    std::uint32_t tick = 0;
-    bool ended = false;
-    bool exited = false;
-    while (!in.Failed() && !ended) {
-        const std::uint64_t tag = in.U8("the commands (no end record)");
-        if (in.Failed()) break;
-        const std::uint64_t delta = in.Var("a tick number");
-        if (in.Failed()) break;
-        if (delta > Replay::MaxTick - tick) {
-            in.Fail("tick out of range (beyond " + std::to_string(Replay::MaxTick) + ")");
-            break;
-        }
-        tick += static_cast<std::uint32_t>(delta);
-        if (exited && tag != TagEnd) {
-            in.Fail("a command after the exit at tick " + std::to_string(tick));
-            break;
-        }
-        switch (tag) {
-            case TagCommand: {
-                TTimedCommand t;
-                t.tick = tick;
-                const std::uint64_t kind = in.U8("a command");
-                const std::string at = " at tick " + std::to_string(tick);
-                switch (kind) {
-                    case static_cast<int>(TEventKind::Seat):
-                    case static_cast<int>(TEventKind::SeatChange): {
-                        t.command.kind = static_cast<TEventKind>(kind);
-                        t.command.seat = static_cast<std::int32_t>(in.Ranged(in.U8("a command"), 1, 4, "seat" + at));
-                        const std::uint64_t value = in.U8("a command");
-                        t.command.value = kind == static_cast<int>(TEventKind::SeatChange)
-                                              ? in.Ranged(value, 0, 3, "seat choice" + at)
-                                              : in.Ranged(value, 0, 4, "seat command" + at);
-                        break;
+    // The commands, checkpoints and end, walked twice: first only checked and counted, so that a
+    // damaged or hostile file costs no more memory than its bytes; then, once the checksum holds,
+    // kept in vectors of exactly their size.
+    const TIn start = in;
+    std::size_t commandCount = 0, checkpointCount = 0;
+    std::uint32_t lastCheckpoint = 0;
+    auto walk = [&](TIn& in, bool keep) {
+        std::uint32_t tick = 0;
+        bool ended = false;
+        bool exited = false;
+        commandCount = checkpointCount = 0;
+        while (!in.Failed() && !ended) {
+            const std::uint64_t tag = in.U8("the commands (no end record)");
+            if (in.Failed()) break;
+            const std::uint64_t delta = in.Var("a tick number");
+            if (in.Failed()) break;
+            if (delta > Replay::MaxTick - tick) {
+                in.Fail("tick out of range (beyond " + std::to_string(Replay::MaxTick) + ")");
+                break;
+            }
+            tick += static_cast<std::uint32_t>(delta);
+            if (exited && tag != TagEnd) {
+                in.Fail("a command after the exit at tick " + std::to_string(tick));
+                break;
+            }
+            switch (tag) {
+                case TagCommand: {
+                    TTimedCommand t;
+                    t.tick = tick;
+                    const std::uint64_t kind = in.U8("a command");
+                    switch (kind) {
+                        case static_cast<int>(TEventKind::Seat):
+                        case static_cast<int>(TEventKind::SeatChange): {
+                            const std::string at = " at tick " + std::to_string(tick);
+                            t.command.kind = static_cast<TEventKind>(kind);
+                            t.command.seat = static_cast<std::int32_t>(in.Ranged(in.U8("a command"), 1, 4, "seat" + at));
+                            const std::uint64_t value = in.U8("a command");
+                            t.command.value = kind == static_cast<int>(TEventKind::SeatChange)
+                                                  ? in.Ranged(value, 0, 3, "seat choice" + at)
+                                                  : in.Ranged(value, 0, 4, "seat command" + at);
+                            break;
+                        }
+                        case static_cast<int>(TEventKind::Mode):
+                            t.command = TGameCommand::Mode(
+                                in.Ranged(in.U8("a command"), 0, 1, "mode at tick " + std::to_string(tick)) == 1);
+                            break;
+                        case static_cast<int>(TEventKind::Resume): t.command = TGameCommand::Resume(); break;
+                        case static_cast<int>(TEventKind::Results): t.command = TGameCommand::Results(); break;
+                        case static_cast<int>(TEventKind::Exit):
+                            t.command = TGameCommand::Exit();
+                            exited = true;
+                            break;
+                        default:
+                            if (!in.Failed())
+                                in.Fail("unknown command kind " + std::to_string(kind) + " at tick " + std::to_string(tick));
+                            break;
                     }
-                    case static_cast<int>(TEventKind::Mode):
-                        t.command = TGameCommand::Mode(in.Ranged(in.U8("a command"), 0, 1, "mode" + at) == 1);
-                        break;
-                    case static_cast<int>(TEventKind::Resume): t.command = TGameCommand::Resume(); break;
-                    case static_cast<int>(TEventKind::Results): t.command = TGameCommand::Results(); break;
-                    case static_cast<int>(TEventKind::Exit):
-                        t.command = TGameCommand::Exit();
-                        exited = true;
-                        break;
-                    default:
-                        if (!in.Failed()) in.Fail("unknown command kind " + std::to_string(kind) + at);
-                        break;
+                    if (in.Failed()) break;
+                    ++commandCount;
+                    if (keep) r.commands.push_back(t);
+                    break;
                 }
-                if (!in.Failed()) r.commands.push_back(t);
-                break;
-            }
-            case TagCheckpoint: {
-                const std::uint64_t hash = in.Le(8, "a checkpoint");
-                const std::uint32_t expected =
-                    r.checkpoints.empty() ? 0 : r.checkpoints.back().tick + Replay::CheckpointEvery;
-                if (!in.Failed() && tick != expected)
-                    in.Fail("checkpoint at tick " + std::to_string(tick) + " where tick " + std::to_string(expected) +
-                            " was due");
-                if (!in.Failed()) r.checkpoints.push_back({tick, hash});
-                break;
-            }
-            case TagEnd: {
-                r.end.tick = tick;
-                r.end.reason = static_cast<TEndReason>(in.Ranged(in.U8("the end"), 1, 3, "end reason"));
-                r.end.hash = in.Le(8, "the end");
-                for (int s = 0; s < 4; ++s) {
-                    TFinalSeat& seat = r.end.seats[static_cast<size_t>(s)];
-                    const std::string name = "final " + SeatName(s + 1);
-                    seat.money = static_cast<std::int64_t>(in.Le(8, "the end"));
-                    if (!in.Failed() && seat.money < 0) in.Fail(name + " money is negative");
-                    seat.stones = static_cast<std::int32_t>(in.Ranged(in.Le(4, "the end"), 0, 144, name + " stones"));
-                    seat.rank = static_cast<std::uint8_t>(in.Ranged(in.U8("the end"), 0, 4, name + " rank"));
-                    seat.totalPoints = static_cast<std::int32_t>(in.Ranged(
-                        in.Le(4, "the end"), 0, static_cast<std::uint64_t>(Replay::MaxPoints), name + " points"));
+                case TagCheckpoint: {
+                    const std::uint64_t hash = in.Le(8, "a checkpoint");
+                    const std::uint32_t expected = checkpointCount == 0 ? 0 : lastCheckpoint + Replay::CheckpointEvery;
+                    if (!in.Failed() && tick != expected)
+                        in.Fail("checkpoint at tick " + std::to_string(tick) + " where tick " + std::to_string(expected) +
+                                " was due");
+                    if (in.Failed()) break;
+                    ++checkpointCount;
+                    lastCheckpoint = tick;
+                    if (keep) r.checkpoints.push_back({tick, hash});
+                    break;
                 }
-                ended = true;
-                break;
+                case TagEnd: {
+                    r.end.tick = tick;
+                    r.end.reason = static_cast<TEndReason>(in.Ranged(in.U8("the end"), 1, 3, "end reason"));
+                    r.end.hash = in.Le(8, "the end");
+                    for (int s = 0; s < 4; ++s) {
+                        TFinalSeat& seat = r.end.seats[static_cast<size_t>(s)];
+                        const std::string name = "final " + SeatName(s + 1);
+                        seat.money = static_cast<std::int64_t>(in.Le(8, "the end"));
+                        if (!in.Failed() && seat.money < 0) in.Fail(name + " money is negative");
+                        seat.stones = static_cast<std::int32_t>(in.Ranged(in.Le(4, "the end"), 0, 144, name + " stones"));
+                        seat.rank = static_cast<std::uint8_t>(in.Ranged(in.U8("the end"), 0, 4, name + " rank"));
+                        seat.totalPoints = static_cast<std::int32_t>(in.Ranged(
+                            in.Le(4, "the end"), 0, static_cast<std::uint64_t>(Replay::MaxPoints), name + " points"));
+                    }
+                    ended = true;
+                    break;
+                }
+                default: in.Fail("unknown record kind " + std::to_string(tag) + " at tick " + std::to_string(tick)); break;
             }
-            default: in.Fail("unknown record kind " + std::to_string(tag) + " at tick " + std::to_string(tick)); break;
         }
-    }
+    };
+    walk(in, false);
     if (in.Failed()) return fail(in.error);
     // After the end record only the checksum may follow.
     in.Le(4, "the checksum");
@@ -225,8 +242,12 @@ TReadResult DecodeReplay(const std::uint8_t* data, std::size_t size) {
     std::uint32_t stored = 0;
     for (int i = 0; i < 4; ++i) stored |= static_cast<std::uint32_t>(data[size - 4 + static_cast<std::size_t>(i)]) << (8 * i);
     if (Crc32(data, size - 4) != stored) return fail("corrupted: the checksum does not match the contents");
-    if (r.checkpoints.empty() || r.end.tick / Replay::CheckpointEvery != r.checkpoints.back().tick / Replay::CheckpointEvery)
+    if (checkpointCount == 0 || r.end.tick / Replay::CheckpointEvery != lastCheckpoint / Replay::CheckpointEvery)
         return fail("checkpoints missing (the last is not the one due before tick " + std::to_string(r.end.tick) + ")");
+    r.commands.reserve(commandCount);
+    r.checkpoints.reserve(checkpointCount);
+    TIn again = start;
+    walk(again, true);
     result.ok = true;
     return result;
 }

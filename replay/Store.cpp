@@ -59,7 +59,7 @@ std::string TReplayStore::Save(const std::string& name, const std::vector<std::u
         target = folder_ / (fs::path(name).stem().string() + "-" + std::to_string(n) + Extension);
     const fs::path temporary = folder_ / ("." + target.filename().string() + ".part");
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return Failure("cannot write", temporary, errno);
+    if (fd < 0) return Failure("cannot write", target, errno);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -68,19 +68,19 @@ std::string TReplayStore::Save(const std::string& name, const std::vector<std::u
             const int error = n < 0 ? errno : ENOSPC;
             ::close(fd);
             ::unlink(temporary.c_str());
-            return Failure("cannot write", temporary, error);
+            return Failure("cannot write", target, error);
         }
         done += static_cast<std::size_t>(n);
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
-        return Failure("cannot write", temporary, error);
+        return Failure("cannot write", target, error);
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
-        return Failure("cannot rename", temporary, error);
+        return Failure("cannot write", target, error);
     }
     if (saved) *saved = target;
     ++saved_;

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <cstring>
+#include <unistd.h>
+#include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -82,6 +86,83 @@ TEST(Recording, ADifferenceIsNamedByItsFirstCheckpoint) {
     const TVerifyOutcome outcome = VerifyReplay(replay);
     EXPECT_EQ(outcome.code, 1);
     EXPECT_EQ(outcome.line.rfind("differs at the checkpoint of tick 200:", 0), 0u) << outcome.line;
+    // Only a final figure differs: the line names it, not two equal hashes.
+    replay.checkpoints[2].hash ^= 1;
+    replay.checkpoints[3 % replay.checkpoints.size()].hash ^= 1;
+    replay.end.seats[1].money += 1;
+    const TVerifyOutcome figures = VerifyReplay(replay);
+    EXPECT_EQ(figures.code, 1);
+    const std::string want = "differs at the end (tick " + std::to_string(replay.end.tick) + "): seat 2 recorded " +
+                             std::to_string(replay.end.seats[1].money) + " ryo, ";
+    EXPECT_EQ(figures.line.rfind(want, 0), 0u) << figures.line;
+    fs::remove_all(folder);
+}
+
+// The peak of resident memory while `work` runs, in a child process of its own, in bytes beyond what
+// the child had when it began.
+std::int64_t PeakMemoryOf(const std::function<void()>& work) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        auto kib = [](const char* field) {
+            std::ifstream status("/proc/self/status");
+            std::string line;
+            while (std::getline(status, line))
+                if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::strlen(field)));
+            return -1LL;
+        };
+        std::ofstream("/proc/self/clear_refs") << "5";   // the peak starts again from here
+        const long long before = kib("VmRSS:");
+        work();
+        const long long grown = (kib("VmHWM:") - before) * 1024;
+        [[maybe_unused]] const ssize_t written = ::write(pipe[1], &grown, sizeof grown);
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    long long grown = -1;
+    if (::read(pipe[0], &grown, sizeof grown) != sizeof grown) grown = -1;
+    ::close(pipe[0]);
+    ::waitpid(child, nullptr, 0);
+    return grown;
+}
+
+// A hostile file is read in a bounded way: a file larger than a recording may be is refused by its
+// size unread, and a damaged one at the limit costs little more than its own bytes.
+TEST(Recording, HostileFilesAreReadWithinAFewTimesTheirSize) {
+    const fs::path folder = TestFolder("hostile");
+    fs::create_directories(folder);
+    const fs::path huge = folder / "huge.szbreplay";
+    { std::ofstream(huge) << "SZBREPLAY"; }
+    fs::resize_file(huge, 1ull << 30);   // sparse: a gigabyte that takes no room
+    const TReadResult read = ReadReplayFile(huge.string());
+    EXPECT_EQ(read.error.rfind("too large for a recording (1073741824 bytes", 0), 0u) << read.error;
+
+    // 64 MiB of resumes, the densest command there is, behind a good header and a wrong checksum.
+    TReplay sample;
+    sample.header.programVersion = "1.0";
+    sample.checkpoints.push_back({0, 1});
+    std::vector<std::uint8_t> bytes = EncodeReplay(sample);
+    const std::size_t end = bytes.size() - 4 - (1 + 1 + 1 + 8 + 4 * 17);   // the end record and checksum
+    std::vector<std::uint8_t> tail(bytes.begin() + static_cast<std::ptrdiff_t>(end), bytes.end());
+    bytes.resize(end);
+    while (bytes.size() + tail.size() + 3 <= Replay::MaxFileBytes) bytes.insert(bytes.end(), {1, 0, 3});
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    bytes.back() ^= 0xff;
+    const fs::path dense = folder / "dense.szbreplay";
+    {
+        std::ofstream out(dense, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    const std::size_t size = bytes.size();
+    bytes = {};
+    std::string error;
+    const std::int64_t peak = PeakMemoryOf([&] {
+        const TReadResult r = ReadReplayFile(dense.string());
+        if (r.error.rfind("corrupted: the checksum", 0) != 0) std::_Exit(1);
+    });
+    ASSERT_GT(peak, 0) << "the child read the file and found its checksum wrong";
+    EXPECT_LT(peak, static_cast<std::int64_t>(2 * size)) << "peak " << peak / (1 << 20) << " MiB for a file of " << size / (1 << 20) << " MiB";
     fs::remove_all(folder);
 }
 

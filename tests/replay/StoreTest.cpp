@@ -82,7 +82,8 @@ TEST_F(Folder, AFileThatCannotBeWrittenLeavesNothingUnderItsName) {
     fs::create_symlink("/dev/full", root / ".b.szbreplay.part");
     TReplayStore store(root);
     const std::string error = store.Save("b.szbreplay", std::vector<std::uint8_t>(100, 1));
-    EXPECT_NE(error, "");
+    EXPECT_NE(error.find((root / "b.szbreplay").string()), std::string::npos) << "names the recording: " << error;
+    EXPECT_EQ(error.find(".part"), std::string::npos) << "not its hidden temporary file: " << error;
     EXPECT_FALSE(fs::exists(root / "b.szbreplay"));
 }
 // Files with given times of writing, as a folder holds them after earlier runs.

@@ -4,15 +4,19 @@
 #   ./fuzz.sh net [seconds]           the network message reader
 #   ./fuzz.sh replay [seconds]        the recording reader
 #   ./fuzz.sh controllers [seconds]   the test controllers' command line
-# Builds in build-fuzz/ with clang; findings land in build-fuzz/NAME-findings/. The committed seeds in
-# NAME/fuzz/corpus stay as they are: new inputs go to build-fuzz/NAME-corpus/.
+#   ./fuzz.sh lockstep [seconds]      the lockstep's rules under a stranger's messages (a room on a
+#                                     made-up clock; seeded from the message corpus)
+# Builds in build-fuzz/ with clang; findings land in build-fuzz/NAME-findings/. The committed seeds
+# (in the target's folder, fuzz/corpus or fuzz/lockstep-corpus) stay as they are: new inputs go to
+# build-fuzz/NAME-corpus/.
 set -eu
 root=$(cd "$(dirname "$0")" && pwd)
 case "${1:-}" in
-    net) target=net_fuzz max_len=600 ;;
-    replay) target=replay_fuzz max_len=4096 ;;
-    controllers) target=pad_script_fuzz max_len=512 ;;
-    *) echo "usage: ./fuzz.sh net|replay|controllers [seconds]" >&2; exit 2 ;;
+    net) target=net_fuzz max_len=600 folder=net corpus=net/fuzz/corpus ;;
+    replay) target=replay_fuzz max_len=4096 folder=replay corpus=replay/fuzz/corpus ;;
+    controllers) target=pad_script_fuzz max_len=512 folder=controllers corpus=controllers/fuzz/corpus ;;
+    lockstep) target=lockstep_fuzz max_len=1024 folder=net corpus=net/fuzz/lockstep-corpus ;;
+    *) echo "usage: ./fuzz.sh net|replay|controllers|lockstep [seconds]" >&2; exit 2 ;;
 esac
 name=$1
 seconds=${2:-300}
@@ -28,7 +32,7 @@ work="$build/$name-corpus"
 mkdir -p "$work" "$build/$name-findings"
 start=$(date +%s)
 status=0
-"$build/$name/$target" "$work" "$root/$name/fuzz/corpus" -max_total_time="$seconds" -max_len="$max_len" \
+"$build/$folder/$target" "$work" "$root/$corpus" -max_total_time="$seconds" -max_len="$max_len" \
     -artifact_prefix="$build/$name-findings/" -print_final_stats=1 || status=$?
 ran=$(( $(date +%s) - start ))
 if [ "$status" -eq 0 ]; then

@@ -61,7 +61,7 @@ void TReplayPlayback::ApplyDue() {
         ++nextCheckpoint_;
     }
     for (; nextCommand_ < replay_.commands.size() && replay_.commands[nextCommand_].tick == tick_; ++nextCommand_)
-        if (replay_.commands[nextCommand_].command.kind != TEventKind::Exit) form_.Apply(replay_.commands[nextCommand_].command);
+        if (replay_.commands[nextCommand_].kind != TEventKind::Exit) form_.Apply(replay_.commands[nextCommand_].Command());
     if (tick_ >= replay_.end.tick) {
         // The recording ends here: the picture stays as it stood.
         finished_ = true;

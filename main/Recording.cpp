@@ -256,7 +256,7 @@ TVerifyOutcome VerifyReplay(const TReplay& r) {
             ++k;
         }
         for (; c < r.commands.size() && r.commands[c].tick == tick; ++c)
-            if (r.commands[c].command.kind != TEventKind::Exit) main.Apply(r.commands[c].command);
+            if (r.commands[c].kind != TEventKind::Exit) main.Apply(r.commands[c].Command());
         if (tick >= r.end.tick) break;
         main.Tick();
     }

@@ -70,6 +70,9 @@ bool ParseAddress(const std::string& text, std::string& host, std::uint16_t& por
 
 TNetEndpoint::~TNetEndpoint() {
     if (!enet_) return;
+    // A joiner without a seat (refused, or never answered) has nothing to say: it closes its
+    // connection at once, so that the host frees the slot now rather than when it gives up on it.
+    if (!host_ && seat_ == 0 && server_) enet_peer_disconnect_now(server_, 0);
     // A last word to the others, sent before the connections close.
     for (std::size_t i = 0; i < enet_->peerCount; ++i) {
         ENetPeer* peer = &enet_->peers[i];
@@ -319,6 +322,33 @@ std::uint64_t TNetEndpoint::WaitAfterWrong(std::uint32_t wrong) {
     return std::min<std::uint64_t>(MaxWaitMs, 1000ull << std::min<std::uint32_t>(wrong - FreeGuesses, 16));
 }
 
+std::size_t TNetEndpoint::Knocking() const {
+    std::size_t knocking = 0;
+    for (std::size_t i = 0; i < enet_->peerCount; ++i)
+        knocking += enet_->peers[i].state != ENET_PEER_STATE_DISCONNECTED && SeatOf(&enet_->peers[i]) == 0;
+    return knocking;
+}
+
+void TNetEndpoint::MakeRoomForKnock(const ENetPeer* knock) {
+    // Connections that are only closing have had their answer (ENet closes a connection once all it
+    // was sent has been acknowledged); they give way to a new knock, oldest first. A machine that
+    // knocks again after a refusal is so never turned away by its own earlier knocks.
+    std::vector<std::size_t> closing;
+    for (std::size_t i = 0; i < enet_->peerCount && i < knockingSince_.size(); ++i) {
+        const ENetPeer* peer = &enet_->peers[i];
+        if (peer != knock && SeatOf(peer) == 0 &&
+            (peer->state == ENET_PEER_STATE_DISCONNECTING || peer->state == ENET_PEER_STATE_ZOMBIE ||
+             peer->state == ENET_PEER_STATE_ACKNOWLEDGING_DISCONNECT))
+            closing.push_back(i);
+    }
+    std::sort(closing.begin(), closing.end(), [&](std::size_t a, std::size_t b) { return knockingSince_[a] < knockingSince_[b]; });
+    for (std::size_t i : closing) {
+        if (Knocking() <= MaxKnocking) return;
+        enet_peer_reset(&enet_->peers[i]);
+        knockingSince_[i] = 0;
+    }
+}
+
 void TNetEndpoint::DropSilentKnockers() {
     const std::uint32_t now = enet_->serviceTime | 1u;
     std::vector<std::size_t> knocking;
@@ -451,10 +481,8 @@ void TNetEndpoint::Poll(std::uint32_t waitMs, std::uint64_t nowMs) {
                     event.peer->data = nullptr;
                     // A machine that vanishes frees its place within seconds, for its return or another.
                     enet_peer_timeout(event.peer, 32, 2000, 4000);
-                    std::size_t knocking = 0;
-                    for (std::size_t i = 0; i < enet_->peerCount; ++i)
-                        knocking += enet_->peers[i].state != ENET_PEER_STATE_DISCONNECTED && SeatOf(&enet_->peers[i]) == 0;
-                    if (knocking > MaxKnocking) {
+                    if (Knocking() > MaxKnocking) MakeRoomForKnock(event.peer);
+                    if (Knocking() > MaxKnocking) {
                         notes_.push_back("turned away " + MachineAt(event.peer) + ": too many machines knocking at once");
                         Send(event.peer, TRefuse{TRefusal::RoomFull, Net::ProtocolVersion});
                         enet_peer_disconnect_later(event.peer, 0);

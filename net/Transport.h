@@ -108,6 +108,8 @@ private:
     static constexpr std::size_t MaxKnocking = 8;
     std::array<std::uint32_t, PeerSlots> knockingSince_{};   // by peer, in ENet's service time; 0 none
     void DropSilentKnockers();
+    std::size_t Knocking() const;               // connections without a seat, open or closing
+    void MakeRoomForKnock(const _ENetPeer* knock);
     // Wrong room codes by address (IPv4): the first FreeGuesses cost nothing; after that every
     // attempt, right or wrong, is refused until a wait has passed that doubles with each wrong code,
     // up to MaxWaitMs. Guessing all 10,000 codes takes days.

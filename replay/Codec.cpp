@@ -66,14 +66,14 @@ std::vector<std::uint8_t> EncodeReplay(const TReplay& r) {
         out.U8(TagCommand);
         out.Var(t.tick - last);
         last = t.tick;
-        out.U8(static_cast<std::uint8_t>(t.command.kind));
-        switch (t.command.kind) {
+        out.U8(static_cast<std::uint8_t>(t.kind));
+        switch (t.kind) {
             case TEventKind::Seat:
             case TEventKind::SeatChange:
-                out.U8(t.command.seat);
-                out.U8(t.command.value > 255 ? 255 : t.command.value);
+                out.U8(t.seat);
+                out.U8(t.value);
                 break;
-            case TEventKind::Mode: out.U8(t.command.value ? 1 : 0); break;
+            case TEventKind::Mode: out.U8(t.value ? 1 : 0); break;
             default: break;
         }
     }
@@ -165,29 +165,28 @@ TReadResult DecodeReplay(const std::uint8_t* data, std::size_t size) {
             }
             switch (tag) {
                 case TagCommand: {
-                    TTimedCommand t;
-                    t.tick = tick;
+                    TGameCommand command;
                     const std::uint64_t kind = in.U8("a command");
                     switch (kind) {
                         case static_cast<int>(TEventKind::Seat):
                         case static_cast<int>(TEventKind::SeatChange): {
                             const std::string at = " at tick " + std::to_string(tick);
-                            t.command.kind = static_cast<TEventKind>(kind);
-                            t.command.seat = static_cast<std::int32_t>(in.Ranged(in.U8("a command"), 1, 4, "seat" + at));
+                            command.kind = static_cast<TEventKind>(kind);
+                            command.seat = static_cast<std::int32_t>(in.Ranged(in.U8("a command"), 1, 4, "seat" + at));
                             const std::uint64_t value = in.U8("a command");
-                            t.command.value = kind == static_cast<int>(TEventKind::SeatChange)
-                                                  ? in.Ranged(value, 0, 3, "seat choice" + at)
-                                                  : in.Ranged(value, 0, 4, "seat command" + at);
+                            command.value = kind == static_cast<int>(TEventKind::SeatChange)
+                                                ? in.Ranged(value, 0, 3, "seat choice" + at)
+                                                : in.Ranged(value, 0, 4, "seat command" + at);
                             break;
                         }
                         case static_cast<int>(TEventKind::Mode):
-                            t.command = TGameCommand::Mode(
+                            command = TGameCommand::Mode(
                                 in.Ranged(in.U8("a command"), 0, 1, "mode at tick " + std::to_string(tick)) == 1);
                             break;
-                        case static_cast<int>(TEventKind::Resume): t.command = TGameCommand::Resume(); break;
-                        case static_cast<int>(TEventKind::Results): t.command = TGameCommand::Results(); break;
+                        case static_cast<int>(TEventKind::Resume): command = TGameCommand::Resume(); break;
+                        case static_cast<int>(TEventKind::Results): command = TGameCommand::Results(); break;
                         case static_cast<int>(TEventKind::Exit):
-                            t.command = TGameCommand::Exit();
+                            command = TGameCommand::Exit();
                             exited = true;
                             break;
                         default:
@@ -197,7 +196,7 @@ TReadResult DecodeReplay(const std::uint8_t* data, std::size_t size) {
                     }
                     if (in.Failed()) break;
                     ++commandCount;
-                    if (keep) r.commands.push_back(t);
+                    if (keep) r.commands.emplace_back(tick, command);
                     break;
                 }
                 case TagCheckpoint: {

@@ -11,7 +11,7 @@ void TReplayRecorder::Begin(const TReplayHeader& header, std::uint64_t startHash
 }
 
 void TReplayRecorder::Command(const TGameCommand& command) {
-    if (recording_) replay_.commands.push_back({ticks_, command});
+    if (recording_) replay_.commands.emplace_back(ticks_, command);
 }
 
 void TReplayRecorder::Ticked(const std::function<std::uint64_t()>& hash) {

@@ -40,11 +40,22 @@ struct TReplayHeader {
 };
 
 // A command applied after `tick` ticks of the game had run; commands of one tick keep their order.
+// Held in eight bytes, as the file holds it (a seat and a value of a byte each: a recording holds no
+// deal, whose value is a seed), so that a long recording read back costs little more than its file.
 struct TTimedCommand {
     std::uint32_t tick = 0;
-    TGameCommand command;
+    TEventKind kind = TEventKind::Seat;
+    std::uint8_t seat = 0;
+    std::uint8_t value = 0;
+
+    TTimedCommand() = default;
+    TTimedCommand(std::uint32_t atTick, const TGameCommand& command)
+        : tick(atTick), kind(command.kind), seat(static_cast<std::uint8_t>(command.seat)),
+          value(static_cast<std::uint8_t>(command.value > 255 ? 255 : command.value)) {}
+    TGameCommand Command() const { return {kind, seat, value}; }
     friend bool operator==(const TTimedCommand&, const TTimedCommand&) = default;
 };
+static_assert(sizeof(TTimedCommand) == 8);
 
 // The state hash after `tick` ticks, before the commands of that tick.
 struct TCheckpoint {

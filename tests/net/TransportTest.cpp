@@ -367,8 +367,27 @@ TEST(NetTransport, ConnectionsWithoutAHelloAreDroppedAndNeverHoldEverySlot) {
         << "an honest machine gets its seat";
     EXPECT_LT(NowMs() - knocked, 5000u) << "within seconds";
     EXPECT_TRUE(Said(notes, "dropped the machine at 127.0.0.1:")) << "the silent ones went";
-    EXPECT_TRUE(std::all_of(strangers.begin(), strangers.end(), [](auto& s) { return !s->Service(); })) << "every silent one";
+    // The first silent one to go may already have made room; the others follow within moments.
+    EXPECT_TRUE(PollUntil({host.get(), honest.get()}, [&] {
+        serve();
+        return std::all_of(strangers.begin(), strangers.end(), [](auto& s) { return !s->Service(); });
+    }, 1000)) << "every silent one";
     EXPECT_EQ(honest->Seat(), 2);
+}
+
+// A machine coming back knocks again and again while the room has no seat for it yet: each knock is
+// refused for want of a seat, never turned away as one of too many, however quickly they follow (its
+// refused connections close at once, and closing ones give way to a new knock).
+TEST(NetTransport, KnockingAgainAfterRefusalsIsNeverTurnedAwayByTheEarlierKnocks) {
+    auto host = HostRoom();
+    ASSERT_TRUE(host);
+    host->Begin(NowMs());   // the games have begun with nobody to come back
+    const std::string refused = "refused by the host: " + RefusalText(TRefusal::RoomCode);
+    for (int knock = 0; knock < 3 * 8; ++knock) {
+        auto joiner = Knock(*host);
+        ASSERT_TRUE(PollUntil({host.get(), joiner.get()}, [&] { return !joiner->Failure().empty() || joiner->Seat() != 0; }));
+        EXPECT_EQ(joiner->Failure(), refused) << "knock " << knock;
+    }
 }
 
 // Guessing the room code: a few wrong codes are free, then every attempt from that address waits

@@ -138,31 +138,48 @@ TEST(Recording, HostileFilesAreReadWithinAFewTimesTheirSize) {
     const TReadResult read = ReadReplayFile(huge.string());
     EXPECT_EQ(read.error.rfind("too large for a recording (1073741824 bytes", 0), 0u) << read.error;
 
-    // 64 MiB of resumes, the densest command there is, behind a good header and a wrong checksum.
+    // 64 MiB of resumes, the densest command there is, behind a good header.
     TReplay sample;
     sample.header.programVersion = "1.0";
     sample.checkpoints.push_back({0, 1});
     std::vector<std::uint8_t> bytes = EncodeReplay(sample);
+    const std::size_t plain = bytes.size();
     const std::size_t end = bytes.size() - 4 - (1 + 1 + 1 + 8 + 4 * 17);   // the end record and checksum
     std::vector<std::uint8_t> tail(bytes.begin() + static_cast<std::ptrdiff_t>(end), bytes.end());
     bytes.resize(end);
     while (bytes.size() + tail.size() + 3 <= Replay::MaxFileBytes) bytes.insert(bytes.end(), {1, 0, 3});
     bytes.insert(bytes.end(), tail.begin(), tail.end());
-    bytes.back() ^= 0xff;
-    const fs::path dense = folder / "dense.szbreplay";
-    {
-        std::ofstream out(dense, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    const std::uint32_t crc = Crc32(bytes.data(), bytes.size() - 4);
+    for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (8 * i));
     const std::size_t size = bytes.size();
+    auto write = [&](const char* name) {
+        const fs::path path = folder / name;
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    };
+    const fs::path valid = write("dense.szbreplay");
+    bytes.back() ^= 0xff;
+    const fs::path damaged = write("damaged.szbreplay");
     bytes = {};
-    std::string error;
-    const std::int64_t peak = PeakMemoryOf([&] {
-        const TReadResult r = ReadReplayFile(dense.string());
-        if (r.error.rfind("corrupted: the checksum", 0) != 0) std::_Exit(1);
-    });
-    ASSERT_GT(peak, 0) << "the child read the file and found its checksum wrong";
-    EXPECT_LT(peak, static_cast<std::int64_t>(2 * size)) << "peak " << peak / (1 << 20) << " MiB for a file of " << size / (1 << 20) << " MiB";
+    // Damaged, it costs little more than its bytes; whole, its 22 million commands are kept, a few
+    // times the file's size.
+    const struct {
+        fs::path path;
+        const char* error;
+        std::size_t times;
+    } cases[] = {{damaged, "corrupted: the checksum", 2}, {valid, "", 4}};
+    for (const auto& c : cases) {
+        const std::int64_t peak = PeakMemoryOf([&] {
+            const TReadResult r = ReadReplayFile(c.path.string());
+            if (r.error.rfind(c.error, 0) != 0 || r.ok != r.error.empty()) std::_Exit(1);
+            if (r.ok && r.replay.commands.size() != (size - plain) / 3) std::_Exit(1);
+        });
+        ASSERT_GT(peak, 0) << c.path << ": the child did not read it as expected";
+        std::printf("%s: peak %lld MiB for a file of %zu MiB\n", c.path.filename().c_str(), static_cast<long long>(peak >> 20), size >> 20);
+        EXPECT_LT(peak, static_cast<std::int64_t>(c.times * size))
+            << c.path << ": peak " << peak / (1 << 20) << " MiB for a file of " << size / (1 << 20) << " MiB";
+    }
     fs::remove_all(folder);
 }
 

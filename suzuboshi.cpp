@@ -20,6 +20,7 @@
 #include "main/NetworkLink.h"
 #include "main/Playback.h"
 #include "main/Recording.h"
+#include "net/SeatKeys.h"
 #include "platform/Application.h"
 #include "platform/Fonts.h"
 #include "platform/Signals.h"
@@ -57,6 +58,9 @@ std::unique_ptr<TNetEndpoint> OpenNetwork(TNetRequest& request, std::string& err
     std::fflush(stdout);
     auto endpoint = TNetEndpoint::Join(host, port, static_cast<std::uint16_t>(request.code), ProgramVersion(), error);
     if (!endpoint) return nullptr;
+    // A machine that had a seat in this room and was dropped takes its own seat back with its key.
+    const TSeatKeys keys(TSeatKeys::DefaultFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
+    endpoint->PresentSeatKey(keys.Find(endpoint->Room()));
     // The host answers within a few seconds, or the connection gives up; meanwhile a window says where
     // the machine is connecting, and can cancel.
     TNetConnecting connecting(where);
@@ -78,6 +82,10 @@ std::unique_ptr<TNetEndpoint> OpenNetwork(TNetRequest& request, std::string& err
         }
         endpoint->Poll(10, 0);
     }
+    std::string keyError;
+    if (!keys.Keep(endpoint->Room(), endpoint->SeatKey(), keyError))
+        std::fprintf(stderr, "suzuboshi: %s; if this machine is dropped it cannot take its seat back after a restart\n",
+                     keyError.c_str());
     return endpoint;
 }
 

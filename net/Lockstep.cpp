@@ -48,11 +48,9 @@ TLockstep::TLockstep(int seat, std::uint8_t mask, std::uint64_t nowMs, std::uint
     advancedAt_ = nowMs;
 }
 
-int TLockstep::Rejoinable() const {
-    if (!Host() || catchUpSeat_ != 0 || historyActions_ > Net::MaxHistory) return 0;
-    for (int s = 2; s <= Net::Seats; ++s)
-        if ((dropped_ & Bit(s)) && !Has(s)) return s;
-    return 0;
+bool TLockstep::Rejoinable(int seat) const {
+    if (!Host() || catchUpSeat_ != 0 || historyActions_ > Net::MaxHistory) return false;
+    return seat >= 2 && seat <= Net::Seats && (dropped_ & Bit(seat)) && !Has(seat);
 }
 
 void TLockstep::Arrive(int seat, std::uint32_t fromTick, std::uint64_t nowMs) {

@@ -107,9 +107,9 @@ public:
     bool Alone() const { return alone_; }
     // Peers dropped for breaking the protocol, with what was wrong (for a note).
     std::vector<std::string> TakeNotes();
-    // Host: a seat whose machine was dropped, free for that machine to join again; 0 when none is, or
-    // the history has grown past its bound.
-    int Rejoinable() const;
+    // Host: whether `seat`'s machine was dropped and may join again (not while another machine
+    // catches up, nor once the history has grown past its bound).
+    bool Rejoinable(int seat) const;
     // Host: the machine of `seat` joins again. It plays from the returned tick on, once every machine
     // has heard of it; until then it gets the history of the ticks before, and then a TCaughtUp.
     std::uint32_t Rejoin(int seat, std::uint64_t nowMs);

@@ -182,7 +182,9 @@ std::string RefusalText(TRefusal reason) {
     switch (reason) {
         case TRefusal::ProtocolVersion: return "The host speaks another version of the network protocol.";
         case TRefusal::ProgramVersion: return "The host runs another version of the game; both need the same one.";
-        case TRefusal::RoomCode: return "The room code is not the host's, or the room has no seat for this machine now.";
+        case TRefusal::RoomCode:
+            return "The room code is not the host's, or the room has no seat for this machine now (once its games have "
+                   "begun, only the machine that played a seat can take it back).";
         case TRefusal::RoomFull: return "The room has no place for another machine now: too many are joining at once.";
         case TRefusal::Started: return "The games in that room have begun; only a machine that was dropped may join again.";
     }
@@ -202,9 +204,11 @@ std::vector<std::uint8_t> EncodeMessage(const TMessage& message) {
                 const std::string version = m.programVersion.substr(0, Net::MaxVersionText);
                 out.U8(version.size());
                 for (char c : version) out.U8(static_cast<std::uint8_t>(c));
+                for (std::uint8_t b : m.seatKey) out.U8(b);
             } else if constexpr (std::is_same_v<T, TWelcome>) {
                 out.Le(m.protocol, 2);
                 out.U8(m.seat);
+                for (std::uint8_t b : m.seatKey) out.U8(b);
             } else if constexpr (std::is_same_v<T, TRefuse>) {
                 out.U8(static_cast<std::uint8_t>(m.reason));
                 out.Le(m.protocol, 2);
@@ -280,6 +284,7 @@ TDecoded DecodeMessage(const std::uint8_t* data, std::size_t size) {
             for (std::uint64_t i = 0; i < length && !in.Failed(); ++i)
                 m.programVersion += static_cast<char>(in.U8("the program version"));
             if (!in.Failed() && !PrintableAscii(m.programVersion)) in.Fail("the program version is not plain text");
+            for (std::uint8_t& b : m.seatKey) b = static_cast<std::uint8_t>(in.U8("the seat key"));
             result.message = m;
             break;
         }
@@ -288,6 +293,8 @@ TDecoded DecodeMessage(const std::uint8_t* data, std::size_t size) {
             m.protocol = static_cast<std::uint16_t>(
                 in.Ranged(in.Le(2, "the welcome"), Net::ProtocolVersion, Net::ProtocolVersion, "protocol version"));
             m.seat = static_cast<std::uint8_t>(in.Ranged(in.U8("the welcome"), 2, 4, "welcomed seat"));
+            for (std::uint8_t& b : m.seatKey) b = static_cast<std::uint8_t>(in.U8("the seat key"));
+            if (!in.Failed() && m.seatKey == TSeatKey{}) in.Fail("a welcome without a seat key");
             result.message = m;
             break;
         }

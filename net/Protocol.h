@@ -13,7 +13,7 @@
 
 namespace Net {
 inline constexpr char Magic[4] = {'S', 'Z', 'B', 'N'};
-inline constexpr std::uint16_t ProtocolVersion = 4;
+inline constexpr std::uint16_t ProtocolVersion = 5;
 inline constexpr std::uint16_t DefaultPort = 41412;
 // Bounds of what a message may hold; anything beyond is refused.
 inline constexpr std::size_t MaxMessageBytes = 512;
@@ -82,17 +82,23 @@ struct TEntry {
     friend bool operator==(const TEntry&, const TEntry&) = default;
 };
 
+// The secret a host gives a joiner with its seat: presented again, it takes that seat back after the
+// machine was dropped, and nobody else can. All zero: none.
+using TSeatKey = std::array<std::uint8_t, 16>;
+
 // Joiner to host: who knocks.
 struct THello {
     std::uint16_t protocol = Net::ProtocolVersion;
     std::uint16_t roomCode = 0;       // 0..9999
     std::string programVersion;       // 1..32 characters of printable ASCII
+    TSeatKey seatKey{};               // the key of the seat this machine had in the room, if any
     friend bool operator==(const THello&, const THello&) = default;
 };
-// Host to joiner: let in, with the seat it plays.
+// Host to joiner: let in, with the seat it plays and the key that takes it back.
 struct TWelcome {
     std::uint16_t protocol = Net::ProtocolVersion;
     std::uint8_t seat = 2;            // 2..4: the host plays seat 1
+    TSeatKey seatKey{};               // never all zero
     friend bool operator==(const TWelcome&, const TWelcome&) = default;
 };
 // Host to joiner: not let in, and why.

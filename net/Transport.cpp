@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 namespace {
 bool InitEnet() {
@@ -17,6 +18,18 @@ bool InitEnet() {
         return true;
     }();
     return ok;
+}
+
+// A secret no other machine can guess: from the system's entropy, never from the game's generator.
+TSeatKey NewSeatKey() {
+    std::random_device entropy;
+    TSeatKey key{};
+    while (key == TSeatKey{})
+        for (std::size_t i = 0; i < key.size(); i += 4) {
+            const std::uint32_t word = entropy();
+            for (std::size_t b = 0; b < 4; ++b) key[i + b] = static_cast<std::uint8_t>(word >> (8 * b));
+        }
+    return key;
 }
 
 int SeatOf(const ENetPeer* peer) { return static_cast<int>(reinterpret_cast<std::intptr_t>(peer->data)); }
@@ -141,6 +154,13 @@ std::unique_ptr<TNetEndpoint> TNetEndpoint::Join(const std::string& host, std::u
     e->roomCode_ = roomCode;
     e->version_ = programVersion;
     return e;
+}
+
+std::string TNetEndpoint::Room() const {
+    if (!server_) return {};
+    char text[32] = {};
+    if (enet_address_get_host_ip(&server_->address, text, sizeof text) != 0) return {};
+    return std::string(text) + ":" + std::to_string(server_->address.port) + " " + std::to_string(roomCode_);
 }
 
 std::uint16_t TNetEndpoint::Port() const {
@@ -281,11 +301,20 @@ void TNetEndpoint::HostHello(ENetPeer* peer, const THello& hello, std::uint64_t 
     TRefusal reason{};
     bool refused = true;
     int seat = 0;
-    // Before the games begin, the next free seat; once they have, only a dropped machine's seat.
-    if (lockstep_) seat = lockstep_->Rejoinable();
-    else
+    // The seat whose key the machine presents: its own, if it had one in this room.
+    int own = 0;
+    for (int s = 2; s <= Net::Seats; ++s)
+        if (hello.seatKey != TSeatKey{} && hello.seatKey == seatKeys_[static_cast<std::size_t>(s)]) own = s;
+    // Before the games begin, its own seat if free, else the next free one; once they have, only its
+    // own seat, once its old connection was dropped.
+    if (lockstep_) {
+        if (own != 0 && lockstep_->Rejoinable(own)) seat = own;
+    } else if (own != 0 && !(mask_ & (1u << (own - 1)))) {
+        seat = own;
+    } else {
         for (int s = 2; s <= Net::Seats && seat == 0; ++s)
             if (!(mask_ & (1u << (s - 1)))) seat = s;
+    }
     if (guesses_.size() >= MaxGuessers)
         std::erase_if(guesses_, [&](const auto& g) { return g.second.blockedUntil <= nowMs; });
     TGuesses& guesses = guesses_[peer->address.host];
@@ -307,7 +336,11 @@ void TNetEndpoint::HostHello(ENetPeer* peer, const THello& hello, std::uint64_t 
     guesses_.erase(peer->address.host);
     peer->data = reinterpret_cast<void*>(static_cast<std::intptr_t>(seat));
     mask_ = static_cast<std::uint8_t>(mask_ | (1u << (seat - 1)));
-    Send(peer, TWelcome{Net::ProtocolVersion, static_cast<std::uint8_t>(seat)});
+    // A machine back in its own seat keeps its key; a seat given to another machine gets a fresh one,
+    // and the key of the machine that had it takes nothing back any more.
+    TSeatKey& key = seatKeys_[static_cast<std::size_t>(seat)];
+    if (seat != own) key = NewSeatKey();
+    Send(peer, TWelcome{Net::ProtocolVersion, static_cast<std::uint8_t>(seat), key});
     if (lockstep_) {
         // Back in the games: the history follows the welcome, then the tick it plays from.
         lockstep_->Rejoin(seat, nowMs);
@@ -421,6 +454,7 @@ void TNetEndpoint::Received(ENetPeer* peer, std::uint8_t channel, const std::uin
     if (!host_ && seat_ == 0) {
         if (const auto* welcome = std::get_if<TWelcome>(&read.message)) {
             seat_ = welcome->seat;
+            seatKey_ = welcome->seatKey;
         } else if (const auto* refuse = std::get_if<TRefuse>(&read.message)) {
             failure_ = "refused by the host: " + RefusalText(refuse->reason);
         } else {
@@ -476,7 +510,7 @@ void TNetEndpoint::Poll(std::uint32_t waitMs, std::uint64_t nowMs) {
             case ENET_EVENT_TYPE_CONNECT:
                 KeepEveryCopy(event.peer);
                 if (!host_) {
-                    Send(server_, THello{Net::ProtocolVersion, roomCode_, version_});
+                    Send(server_, THello{Net::ProtocolVersion, roomCode_, version_, seatKey_});
                 } else {
                     event.peer->data = nullptr;
                     // A machine that vanishes frees its place within seconds, for its return or another.

@@ -48,6 +48,12 @@ public:
     int Socket() const;
     // This machine's seat: 1 the host; a joiner's once welcomed, 0 before.
     int Seat() const { return seat_; }
+    // A joiner: the key of the seat it had in this room, presented in its hello (set before the first
+    // poll); once welcomed, the key of the seat it has now, to keep for coming back.
+    void PresentSeatKey(const TSeatKey& key) { seatKey_ = key; }
+    const TSeatKey& SeatKey() const { return seatKey_; }
+    // A joiner: the room it knocks at, as its keys are kept: "ADDRESS:PORT CODE".
+    std::string Room() const;
     // The seats with a machine (host: so far; joiner: as the host told).
     std::uint8_t Mask() const { return mask_; }
     // A joiner refused or cut off before play: why, for a person; empty otherwise.
@@ -81,6 +87,8 @@ private:
     _ENetPeer* server_ = nullptr;   // a joiner's connection to the host
     bool host_ = false;
     int seat_ = 0;
+    TSeatKey seatKey_{};                        // a joiner's: presented, then given
+    std::array<TSeatKey, 5> seatKeys_{};        // the host's: given to each seat's machine (by seat)
     std::uint8_t mask_ = 1;
     std::uint16_t roomCode_ = 0;
     std::string version_;

@@ -167,7 +167,8 @@ protected:
     }
     void Join(int port, const QString& code) {
         joiner.game = std::make_unique<TGame>(
-            Assets, QStringList{QStringLiteral("DISPLAY=") + joiner.display, QStringLiteral("XDG_DATA_HOME=") + joiner.data.path()},
+            Assets, QStringList{QStringLiteral("DISPLAY=") + joiner.display, QStringLiteral("XDG_DATA_HOME=") + joiner.data.path(),
+                        QStringLiteral("XDG_STATE_HOME=") + joiner.data.path()},
             QStringList{QStringLiteral("--join"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--code"), code});
     }
     // A room with the joiner in seat 2 and both machines' windows up.
@@ -310,10 +311,12 @@ TEST_F(Network, ARefusedJoinerSaysWhyAndEndsAndTheHostGoesOn) {
         bool hostStartedFirst;
         const char* reason;
     };
+    // Both hear the same: the answer never tells a right code from a wrong one.
+    const char* refused = "The room code is not the host's, or the room has no seat for this machine now (once its "
+                          "games have begun, only the machine that played a seat can take it back).";
     const TCase cases[] = {
-        // Both hear the same: the answer never tells a right code from a wrong one.
-        {"a wrong room code", "4322", false, "The room code is not the host's, or the room has no seat for this machine now."},
-        {"a room whose games have begun", "4321", true, "The room code is not the host's, or the room has no seat for this machine now."},
+        {"a wrong room code", "4322", false, refused},
+        {"a room whose games have begun", "4321", true, refused},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -439,7 +442,8 @@ TEST_F(Network, AfterTheResultsEveryMachineCanLeave) {
 // address and the port and what to check.
 TEST_F(Network, JoiningAPortNobodyListensOnSaysWhereAtOnce) {
     joiner.game = std::make_unique<TGame>(
-        Assets, QStringList{QStringLiteral("DISPLAY=") + joiner.display, QStringLiteral("XDG_DATA_HOME=") + joiner.data.path()},
+        Assets, QStringList{QStringLiteral("DISPLAY=") + joiner.display, QStringLiteral("XDG_DATA_HOME=") + joiner.data.path(),
+                        QStringLiteral("XDG_STATE_HOME=") + joiner.data.path()},
         QStringList{QStringLiteral("--join"), QStringLiteral("127.0.0.1:9"), QStringLiteral("--code"), QStringLiteral("1234")});
     EXPECT_TRUE(TDesktop::WaitFor([&] { return !joiner.Windows(QStringLiteral("鈴星鉱: joining a network game")).empty(); }, 3000))
         << "a window shows the connecting";

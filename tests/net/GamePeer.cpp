@@ -22,6 +22,7 @@
 #include "LinkConditioner.h"
 #include "main/NetworkLink.h"
 #include "main/Recording.h"
+#include "net/SeatKeys.h"
 #include "platform/Application.h"
 #include "platform/Fonts.h"
 #include "support/HeadlessGame.h"
@@ -95,9 +96,12 @@ int main(int argc, char** argv) {
         // A machine that comes back knocks until the host has dropped its old self and lets it in.
         const std::uint64_t until = NowMs() + 20000;
         const std::string begun = "refused by the host: " + RefusalText(TRefusal::Started);
+        // As the program does: the key of the seat this machine had in the room, kept in its state folder.
+        const TSeatKeys keys(TSeatKeys::DefaultFolder(std::getenv("XDG_STATE_HOME"), nullptr));
         for (;;) {
             endpoint = TNetEndpoint::Join("127.0.0.1", port, code, ProgramVersion(), error);
             if (!endpoint) return Fail(error);
+            endpoint->PresentSeatKey(keys.Find(endpoint->Room()));
             while (endpoint->Seat() == 0 && endpoint->Failure().empty() && NowMs() < until) endpoint->Poll(5, NowMs());
             if (endpoint->Seat() != 0) break;
             if (NowMs() >= until) return Fail("no welcome: " + endpoint->Failure());
@@ -105,6 +109,7 @@ int main(int argc, char** argv) {
             endpoint.reset();
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
+        if (!keys.Keep(endpoint->Room(), endpoint->SeatKey(), error)) return Fail(error);
     }
     TGameRecording recording(game.Main(), TReplayStore(recordings));
     int recorded = 0;

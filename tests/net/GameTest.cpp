@@ -46,11 +46,15 @@ protected:
     }
     void TearDown() override { fs::remove_all(root_); }
 
-    TPeer Start(const std::string& name, const std::string& arguments) {
+    // A machine named `name`; `machine` names the one it runs on when that is another's (a machine whose
+    // program starts again keeps its state folder, and with it the keys of its seats).
+    TPeer Start(const std::string& name, const std::string& arguments, const std::string& machine = "") {
         TPeer peer;
         peer.folder = root_ / name;
         fs::create_directories(peer.folder);
-        const std::string command = std::string(SUZUBOSHI_NET_PEER) + " " + arguments;
+        const fs::path state = root_ / ((machine.empty() ? name : machine) + "-state");
+        const std::string command =
+            "XDG_STATE_HOME='" + state.string() + "' " + std::string(SUZUBOSHI_NET_PEER) + " " + arguments;
         peer.pipe = popen(Replace(command, "RECDIR", peer.folder.string()).c_str(), "r");
         return peer;
     }
@@ -156,7 +160,7 @@ TEST_F(NetGamesFault, AJoinerThatDiesIsPlayedByTheComputerThenComesBackAndCatche
     // Its machine starts again and joins with the same code: the host lets it in once it has dropped
     // the old one, it runs the history and plays on; everyone ends alike. The returning machine records
     // the games it played from its return, not the host's history: fewer games, the last one the same.
-    TPeer back = Start("join1again", "join " + port.substr(5) + " 1357 30 204 RECDIR");
+    TPeer back = Start("join1again", "join " + port.substr(5) + " 1357 30 204 RECDIR", "join1");
     const std::string want = host.Line();
     EXPECT_EQ(want.rfind("state ", 0), 0u) << want;
     host.Line();

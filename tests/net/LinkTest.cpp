@@ -381,7 +381,7 @@ std::unique_ptr<TNetEndpoint> JoinStranger(TStrangersHost& stranger, const std::
     EXPECT_TRUE(joiner) << error;
     const std::uint64_t until = NowMs() + 5000;
     while (!stranger.Serve() && NowMs() < until) joiner->Poll(1, NowMs());
-    stranger.Send(TWelcome{Net::ProtocolVersion, 2});
+    stranger.Send(TWelcome{Net::ProtocolVersion, 2, {7}});
     for (const TMessage& m : history) stranger.Send(m);
     while (joiner->Seat() == 0 && NowMs() < until) joiner->Poll(1, NowMs()), stranger.Serve();
     return joiner;

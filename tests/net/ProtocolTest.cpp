@@ -12,8 +12,9 @@ std::vector<TMessage> Samples() {
     TInputs host{1, 77, {TEntry::Start(0x0123456789abcdefULL, false, {0, 0, 2, 3}), TEntry::SeatChange(3, 1),
                          TEntry::Mode(true), TEntry::Command(4), TEntry::Results(), TEntry::Truce(), TEntry::Resume()}};
     TInputs joiner{3, Net::MaxTick, {TEntry::Command(0), TEntry::Command(1), TEntry::Command(2), TEntry::Truce()}};
-    return {THello{Net::ProtocolVersion, 1234, "1.0"},
-            TWelcome{Net::ProtocolVersion, 4},
+    return {THello{Net::ProtocolVersion, 1234, "1.0", {}},
+            THello{Net::ProtocolVersion, 1234, "1.0", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 255}},
+            TWelcome{Net::ProtocolVersion, 4, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
             TRefuse{TRefusal::RoomCode, Net::ProtocolVersion},
             TRoster{0, 0b1011},
             host,
@@ -146,6 +147,9 @@ const std::vector<TBadCase> BadCases = {
     {"hello with a long program version", Changed(Hello, 9, 33), "program version length out of range (33"},
     {"hello with a program version cut short", Cut(Hello, 12), "truncated: the message ends inside the program version"},
     {"hello with a control character", Changed(Hello, 10, '\n'), "the program version is not plain text"},
+    {"hello cut inside the seat key", [] { auto b = EncodeMessage(Hello); b.pop_back(); return b; },
+     "truncated: the message ends inside the seat key"},
+    {"welcome without a seat key", [] { return EncodeMessage(TWelcome{}); }, "a welcome without a seat key"},
     {"hello with bytes after it", [] { auto b = EncodeMessage(Hello); b.push_back(0); return b; }, "bytes after the end"},
     {"welcome to the host's seat", Changed(TWelcome{}, 3, 1), "welcomed seat out of range (1"},
     {"welcome to a fifth seat", Changed(TWelcome{}, 3, 5), "welcomed seat out of range (5"},

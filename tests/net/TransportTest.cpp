@@ -182,7 +182,7 @@ public:
             if (!machines[i]) continue;
             TNetEndpoint& m = *machines[i];
             m.Poll(0, NowMs());
-            if (i == busy) continue;
+            if (i == busy || !m.Lockstep()) continue;   // a returning machine plays once caught up
             TLockstep& l = *m.Lockstep();
             if (random() % 3 == 0) {
                 const int pick = static_cast<int>(random() % 10);
@@ -288,6 +288,59 @@ TEST(NetTransport, AJoinerLeavingIsDroppedAtOneTickAndTheOthersGoOn) {
             if (act.command == TGameCommand::SeatChange(3, Net::DroppedLevel)) ++drops;
     EXPECT_EQ(drops, 1);
 }
+// A machine that comes back takes its own seat back, whichever machine comes back first; a machine
+// that never had a seat there, or presents the key of a seat still played, is refused.
+TEST(NetTransport, AReturningMachineTakesItsOwnSeatAndNoOtherMachineTakesADroppedOne) {
+    TRoom room(3);
+    ASSERT_TRUE(room.Play(50));
+    ASSERT_EQ(room.machines[2]->Seat(), 3);
+    ASSERT_EQ(room.machines[3]->Seat(), 4);
+    const TSeatKey third = room.machines[2]->SeatKey(), fourth = room.machines[3]->SeatKey();
+    EXPECT_NE(third, TSeatKey{});
+    EXPECT_NE(third, fourth);
+    room.machines[2].reset();
+    room.machines[3].reset();
+    ASSERT_TRUE(room.Play(150));
+    ASSERT_EQ(room.machines[0]->Mask(), 0b0011);
+
+    const std::string refused = "refused by the host: " + RefusalText(TRefusal::RoomCode);
+    const struct {
+        const char* who;
+        TSeatKey key;
+        std::size_t slot;   // where a machine let in plays on
+        int seat;           // 0: refused
+    } knocks[] = {
+        {"a machine that never played there", {}, 0, 0},
+        {"a machine with a made-up key", {1, 2, 3}, 0, 0},
+        {"seat 4's machine, back first", fourth, 3, 4},
+        {"seat 4's key again, its seat played", fourth, 0, 0},
+        {"seat 3's machine", third, 2, 3},
+    };
+    for (const auto& k : knocks) {
+        SCOPED_TRACE(k.who);
+        std::string error;
+        auto machine = TNetEndpoint::Join("127.0.0.1", room.machines[0]->Port(), Code, Version, error);
+        ASSERT_TRUE(machine) << error;
+        machine->PresentSeatKey(k.key);
+        auto all = room.All();
+        all.push_back(machine.get());
+        ASSERT_TRUE(PollUntil(all, [&] { return machine->Seat() != 0 || !machine->Failure().empty(); }));
+        if (k.seat == 0) {
+            EXPECT_EQ(machine->Failure(), refused);
+            continue;
+        }
+        EXPECT_EQ(machine->Seat(), k.seat);
+        EXPECT_EQ(machine->SeatKey(), k.key) << "its key still takes its seat back";
+        // It catches up and plays on, before the next knocks.
+        room.machines[k.slot] = std::move(machine);
+        const std::size_t before = room.ran[k.slot].size();
+        const std::uint64_t until = NowMs() + 10000;
+        while (room.ran[k.slot].size() < before + 20 && NowMs() < until) room.Round();
+        ASSERT_GE(room.ran[k.slot].size(), before + 20) << "it plays on";
+    }
+    EXPECT_EQ(room.machines[0]->Mask(), 0b1111);
+}
+
 // A bare ENet client, as a stranger's program would be: it connects and sends what it likes, never a
 // hello unless told to.
 struct TStranger {

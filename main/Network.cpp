@@ -73,6 +73,8 @@ TNetworkLink::TNetworkLink(TFormMain& form, std::unique_ptr<TNetEndpoint> endpoi
         if (waitingSince_ != 0) Application->PollIdle();
         else endpoint_->Flush();
     });
+    // Only the host ends a game with 結果清算.
+    if (!endpoint_->IsHost()) form_.Button_Quit->setEnabled(false);
     if (!endpoint_->IsHost() && FormOption) {
         // A joiner's options window shows the host's choices; only its resume and exit act.
         FormOption->ButtonStart->setEnabled(false);
@@ -168,8 +170,30 @@ void TNetworkLink::TakeNetNotes() {
     // A joiner without its host cannot go on: the note says why (the host left, fell silent, or
     // dropped this machine).
     const TLockstep* lockstep = endpoint_->Lockstep();
-    if (lockstep && lockstep->Alone() && !endpoint_->IsHost())
-        End("The network game ends here: " + (lastNetNote_.empty() ? std::string("the host has left") : lastNetNote_) + ".");
+    if (lockstep && lockstep->Alone() && !endpoint_->IsHost()) {
+        std::string message =
+            "The network game ends here: " + (lastNetNote_.empty() ? std::string("the host has left") : lastNetNote_) + ".";
+        if (lockstep->MayJoinAgain())
+            message += " While the games go on there, this machine can join again and take its own seat back: " + JoinCommand();
+        End(message);
+    }
+}
+
+std::string TNetworkLink::JoinCommand() const {
+    // The address as it was given, quoted for the shell where it needs to be.
+    std::string address = hostAddress_;
+    if (address.empty() || address.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.:-_[]") != std::string::npos) {
+        std::string quoted = "'";
+        for (char c : address) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        address = quoted + "'";
+    }
+    std::string command = "suzuboshi --join " + address;
+    if (roomCode_ >= 0) {
+        char code[16];
+        std::snprintf(code, sizeof code, "%04d", roomCode_);
+        command += std::string(" --code ") + code;
+    }
+    return command;
 }
 
 void TNetworkLink::Begin() {
@@ -270,7 +294,11 @@ void TNetworkLink::Idle() {
         waitNoted_ = false;
         // The clock keeps its beat; after a long wait it starts again from now rather than hurrying.
         lastTick_ = at - lastTick_ > 4 * Net::TickMs ? at : lastTick_ + Net::TickMs;
-        for (int seat : RunLockstepTick(form_, *tick)) Note(SeatName(seat) + " paused the game (its window lost the focus)");
+        // Between games (the results shown) a truce holds nothing: a window losing the focus to the
+        // result window is no news.
+        const bool inPlay = form_.PhaseNumber() > 0;
+        for (int seat : RunLockstepTick(form_, *tick))
+            if (inPlay) Note(SeatName(seat) + " paused the game (its window lost the focus)");
         MirrorOptions(*tick);
         if (askedTruce_ == static_cast<int>(form_.State->GetPaused())) askedTruce_ = -1;
         lockstep->Hashed(tick->tick, HashOf(form_));

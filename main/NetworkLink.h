@@ -51,6 +51,8 @@ public:
 
     // One turn of the idle loop: the network serviced, the next tick run when it is due and complete.
     void Idle();
+    // The command that joins this room again: "suzuboshi --join ADDRESS --code NNNN".
+    std::string JoinCommand() const;
 
 private:
     bool Divert(const TGameCommand& command);

@@ -185,7 +185,10 @@ void TLockstep::Lost(int seat, const std::string& why) {
         Violation(seat, why);
         return;
     }
-    if (seat == 1) GoOnAlone(why);
+    if (seat == 1) {
+        GoOnAlone(why);
+        mayJoinAgain_ = true;
+    }
 }
 
 bool TLockstep::ReceiveInputs(int from, const TInputs& m) {
@@ -228,9 +231,10 @@ void TLockstep::Receive(int from, const TMessage& message, std::uint64_t nowMs) 
         if (Host()) return Violation(from, "a seat table from a joiner");
         if (!(m->mask & Bit(seat_))) {
             // This machine was dropped: the game goes on here alone.
-            notes_.push_back("this machine was dropped from the room");
+            notes_.push_back("the host dropped this machine from the room");
             for (int s = 1; s <= Net::Seats; ++s) Drop(s, next_, "");
             alone_ = true;
+            mayJoinAgain_ = true;
             return;
         }
         for (int s = 2; s <= Net::Seats; ++s) {
@@ -345,9 +349,11 @@ std::optional<TLockstepTick> TLockstep::Step(std::uint64_t nowMs) {
             if (Host()) {
                 Drop(s, lastInput_[i] + 1, "silent for 3 s");
             } else {
-                notes_.push_back("the host went silent");
+                // From here a stopped host, a stopped machine and a broken network look alike.
+                notes_.push_back("no word from the host for 3 s (the host, this machine or the network between them stopped)");
                 for (int r = 1; r <= Net::Seats; ++r) Drop(r, next_, "");
                 alone_ = true;
+                mayJoinAgain_ = true;
             }
         }
         AdaptDelay(nowMs);

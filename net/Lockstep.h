@@ -105,6 +105,9 @@ public:
     int DesyncSeat() const { return desyncSeat_; }
     // The host's room is gone (the host went silent or closed it): the game goes on alone.
     bool Alone() const { return alone_; }
+    // A joiner alone because it lost the host (silence, a lost connection) or was dropped: the room
+    // may still be open, and this machine may join it again.
+    bool MayJoinAgain() const { return mayJoinAgain_; }
     // Peers dropped for breaking the protocol, with what was wrong (for a note).
     std::vector<std::string> TakeNotes();
     // Host: whether `seat`'s machine was dropped and may join again (not while another machine
@@ -175,6 +178,7 @@ private:
     std::uint32_t desyncTick_ = 0;
     int desyncSeat_ = 0;
     bool alone_ = false;
+    bool mayJoinAgain_ = false;
     std::vector<TOutgoing> outbox_;
     std::vector<std::string> notes_;
 };

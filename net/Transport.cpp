@@ -336,6 +336,7 @@ void TNetEndpoint::HostHello(ENetPeer* peer, const THello& hello, std::uint64_t 
     guesses_.erase(peer->address.host);
     peer->data = reinterpret_cast<void*>(static_cast<std::intptr_t>(seat));
     mask_ = static_cast<std::uint8_t>(mask_ | (1u << (seat - 1)));
+    saidBye_ = static_cast<std::uint8_t>(saidBye_ & ~(1u << (seat - 1)));
     // A machine back in its own seat keeps its key; a seat given to another machine gets a fresh one,
     // and the key of the machine that had it takes nothing back any more.
     TSeatKey& key = seatKeys_[static_cast<std::size_t>(seat)];
@@ -499,6 +500,7 @@ void TNetEndpoint::Received(ENetPeer* peer, std::uint8_t channel, const std::uin
         }
         return;
     }
+    if (host_ && from != 0 && std::holds_alternative<TBye>(read.message)) saidBye_ = static_cast<std::uint8_t>(saidBye_ | (1u << (from - 1)));
     if (lockstep_) lockstep_->Receive(from, read.message, nowMs);
 }
 
@@ -536,7 +538,10 @@ void TNetEndpoint::Poll(std::uint32_t waitMs, std::uint64_t nowMs) {
                 } else if (seat != 0) {
                     if (lockstep_) lockstep_->Lost(seat, "the connection was lost");
                     else mask_ = static_cast<std::uint8_t>(mask_ & ~(1u << (seat - 1)));
-                    notes_.push_back("seat " + std::to_string(seat) + " left");
+                    // Whether its machine left or stopped answering: only a bye tells them apart.
+                    const bool bye = saidBye_ & (1u << (seat - 1));
+                    notes_.push_back("seat " + std::to_string(seat) +
+                                     (bye ? " left" : ": the connection was lost (its machine stopped answering)"));
                 }
                 event.peer->data = nullptr;
                 break;

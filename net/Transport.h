@@ -89,6 +89,7 @@ private:
     int seat_ = 0;
     TSeatKey seatKey_{};                        // a joiner's: presented, then given
     std::array<TSeatKey, 5> seatKeys_{};        // the host's: given to each seat's machine (by seat)
+    std::uint8_t saidBye_ = 0;                  // the host's: seats whose machine said it leaves (bit s-1)
     std::uint8_t mask_ = 1;
     std::uint16_t roomCode_ = 0;
     std::string version_;

@@ -171,6 +171,19 @@ TEST_F(HostAlone, CommandsAndTrucesTakeEffectOnTheirTickNotWhenGiven) {
     main.SetTruce(false);
     Ticks(2);
     EXPECT_FALSE(main.State->GetPaused());
+
+    // After the results a window losing the focus (to the result window) pauses nothing worth a note.
+    main.Button_QuitClick();
+    const std::uint64_t deadline = NowMs() + 10000;
+    while (main.PhaseNumber() != 0 && NowMs() < deadline) Ticks(1);
+    ASSERT_EQ(main.PhaseNumber(), 0) << "the results are shown";
+    const std::size_t notes = link->Notes().size();
+    const std::string last = link->Notes().back();
+    main.SetTruce(true);
+    Ticks(2);
+    EXPECT_TRUE(main.State->GetPaused());
+    EXPECT_EQ(link->Notes().size(), notes);
+    EXPECT_EQ(link->Notes().back(), last) << "no note of a truce between games";
 }
 
 // Another machine's state differs: the game stops here with a message naming the tick and the seat.
@@ -231,6 +244,7 @@ TEST(Joiner, ShowsTheHostsChoicesAndPlaysItsOwnSeat) {
     TFormMain& main = game.Main();
     TNetworkLink link(main, std::move(joiner), "127.0.0.1", -1);
     link.Unpaced = true;
+    EXPECT_FALSE(main.Button_Quit->isEnabled()) << "only the host ends a game with 結果清算";
     FormOption->Show();
     EXPECT_FALSE(FormOption->ButtonStart->isEnabled());
     EXPECT_FALSE(FormOption->SeatGroup(3)->isEnabled());
@@ -281,7 +295,48 @@ TEST(Joiner, ShowsTheHostsChoicesAndPlaysItsOwnSeat) {
     host.reset();
     ASSERT_TRUE(run([&] { return !ended.empty(); }));
     EXPECT_NE(ended.find("the host left"), std::string::npos) << ended;
+    EXPECT_EQ(ended.find("join again"), std::string::npos) << "the room is closed: " << ended;
     EXPECT_TRUE(link.Ended());
+}
+
+// A joiner that hears nothing from its host cannot tell whether the host, itself or the network
+// stopped: it says so, and gives the command that takes its seat back while the games go on.
+TEST(Joiner, CutOffItIsToldHowToJoinAgain) {
+    std::string error;
+    auto host = TNetEndpoint::Host("127.0.0.1", 0, 77, ProgramVersion(), error);
+    ASSERT_TRUE(host) << error;
+    auto joiner = TNetEndpoint::Join("127.0.0.1", host->Port(), 77, ProgramVersion(), error);
+    ASSERT_TRUE(joiner) << error;
+    std::uint64_t deadline = NowMs() + 5000;
+    while (joiner->Seat() == 0 && NowMs() < deadline) {
+        host->Poll(1, NowMs());
+        joiner->Poll(1, NowMs());
+    }
+    ASSERT_EQ(joiner->Seat(), 2);
+    THeadlessGame game{9};
+    const std::string address = "127.0.0.1:" + std::to_string(host->Port());
+    TNetworkLink link(game.Main(), std::move(joiner), address, 77);
+    link.Unpaced = true;
+    std::string ended;
+    link.OnEnded = [&](const std::string& message) { ended = message; };
+    host->Begin(NowMs());
+    // A few ticks together (fewer than a hash's, which this bare host would not answer).
+    deadline = NowMs() + 5000;
+    while (!(link.Endpoint().Lockstep() && link.Endpoint().Lockstep()->NextTick() > 10) && NowMs() < deadline) {
+        host->Poll(0, NowMs());
+        if (host->Lockstep()->NextTick() <= 12) host->Lockstep()->Step(NowMs());
+        host->Flush();
+        link.Idle();
+    }
+    ASSERT_GT(link.Endpoint().Lockstep()->NextTick(), 10u);
+    ASSERT_TRUE(ended.empty()) << ended;
+    // The host's machine stops (it is not serviced any more).
+    deadline = NowMs() + 8000;
+    while (ended.empty() && NowMs() < deadline) link.Idle();
+    EXPECT_NE(ended.find("no word from the host for 3 s (the host, this machine or the network between them stopped)"),
+              std::string::npos) << ended;
+    EXPECT_NE(ended.find("join again and take its own seat back: suzuboshi --join " + address + " --code 0077"), std::string::npos)
+        << ended;
 }
 // The status window stands beside the game's window where the screen has room, and never under it.
 TEST(NetStatus, StandsBesideTheGameWhereTheScreenAllows) {

@@ -378,6 +378,31 @@ bool Said(const std::vector<std::string>& notes, const std::string& start) {
     return std::any_of(notes.begin(), notes.end(), [&](const std::string& n) { return n.rfind(start, 0) == 0; });
 }
 
+// The host's note tells a machine that left (it said so) from one that stopped answering.
+TEST(NetTransport, TheHostTellsAMachineThatLeftFromOneThatStoppedAnswering) {
+    auto host = HostRoom();
+    ASSERT_TRUE(host);
+    auto leaving = Knock(*host);
+    ASSERT_TRUE(PollUntil({host.get(), leaving.get()}, [&] { return leaving->Seat() != 0; }));
+    auto link = std::make_unique<TLinkConditioner>(host->Port(), TLinkConditioner::TShape{1, 0, 0, 1});
+    std::string error;
+    auto stopping = TNetEndpoint::Join("127.0.0.1", link->Port(), Code, Version, error);
+    ASSERT_TRUE(stopping) << error;
+    ASSERT_TRUE(PollUntil({host.get(), leaving.get(), stopping.get()}, [&] { return stopping->Seat() != 0; }));
+    ASSERT_EQ(leaving->Seat(), 2);
+    ASSERT_EQ(stopping->Seat(), 3);
+    host->TakeNotes();
+    std::vector<std::string> notes;
+    leaving.reset();   // its program ends: a bye
+    link.reset();      // the other's network goes: nothing more arrives from it
+    ASSERT_TRUE(PollUntil({host.get(), stopping.get()}, [&] {
+        for (std::string& n : host->TakeNotes()) notes.push_back(std::move(n));
+        return std::count_if(notes.begin(), notes.end(), [](const std::string& n) { return n.starts_with("seat "); }) == 2;
+    }, 10000)) << "both noted";
+    EXPECT_TRUE(Said(notes, "seat 2 left"));
+    EXPECT_TRUE(Said(notes, "seat 3: the connection was lost (its machine stopped answering)"));
+}
+
 // Connections that never say hello hold no slot for long: while a few hold theirs, a new one is turned
 // away and told so; half-open ones give way first; and each is dropped a few seconds after it came. An
 // honest machine then joins.

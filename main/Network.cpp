@@ -63,6 +63,8 @@ TNetworkLink::TNetworkLink(TFormMain& form, std::unique_ptr<TNetEndpoint> endpoi
     form_.Divert = [this](const TGameCommand& c) { return Divert(c); };
     form_.DivertTruce = [this](bool paused) { Truce(paused); };
     form_.DrivenIdle = [this] { Idle(); };
+    // A box of this machine must not stop every machine's game: notices stand beside the ticks.
+    if (Application) Application->SetNoticesHoldTicks(false);
     lastTick_ = NowMs();
     // Packets wake the loop at once: round trips are measured as they are, not to the next tick.
     notifier_ = std::make_unique<QSocketNotifier>(endpoint_->Socket(), QSocketNotifier::Read);
@@ -87,6 +89,7 @@ TNetworkLink::~TNetworkLink() {
     form_.Divert = nullptr;
     form_.DivertTruce = nullptr;
     form_.DrivenIdle = nullptr;
+    if (Application) Application->SetNoticesHoldTicks(true);
 }
 
 void TNetworkLink::Note(const std::string& note) {

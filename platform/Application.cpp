@@ -95,6 +95,17 @@ void TApplication::HandleException(const QString& message) {
         OnException(message);
         return;
     }
+    if (!noticesHoldTicks_) {
+        // Beside the game: the box waits for its OK while the ticks go on, and leaves the focus
+        // where it was (a game window losing it would call a truce).
+        auto* box = new QMessageBox(QMessageBox::Critical, title_, message, QMessageBox::Ok);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setAttribute(Qt::WA_ShowWithoutActivating);
+        box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+        return;
+    }
     QMessageBox box(QMessageBox::Critical, title_, message, QMessageBox::Ok);
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     // No tick runs while the box is up; afterwards exactly one tick comes, as after any long handler.

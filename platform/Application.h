@@ -62,6 +62,10 @@ public:
     // Reports an error once the running handler has returned, so that the handler's work goes on.
     void QueueException(const QString& message);
     std::function<void(const QString& message)> OnException;
+    // Whether an error's box holds the ticks until it is closed (the default: no tick runs while it
+    // is up), or stands beside the running game (a network game, where the other machines would
+    // wait for this one's ticks).
+    void SetNoticesHoldTicks(bool hold) { noticesHoldTicks_ = hold; }
 
     // The idle notification: polled whenever the event queue is empty and a handler answered that its
     // work is not done. Between polls the thread sleeps: a handler tells how long it may sleep at most
@@ -99,6 +103,7 @@ private:
     unsigned hint_ = DefaultIdleMs;
     bool hinted_ = false;
     int modalDepth_ = 0;
+    bool noticesHoldTicks_ = true;
 };
 
 extern TApplication* Application;

@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -184,6 +185,32 @@ TEST_F(HostAlone, CommandsAndTrucesTakeEffectOnTheirTickNotWhenGiven) {
     EXPECT_TRUE(main.State->GetPaused());
     EXPECT_EQ(link->Notes().size(), notes);
     EXPECT_EQ(link->Notes().back(), last) << "no note of a truce between games";
+}
+
+// In a network game an error's box stands beside the game: the ticks go on while it is up (the other
+// machines would wait for them), and the game window keeps the focus.
+TEST_F(HostAlone, AnErrorsBoxDoesNotHoldTheTicks) {
+    game.Start();
+    Ticks(2);
+    const auto reported = Application->OnException;
+    Application->OnException = nullptr;   // the real box
+    Application->QueueException(QStringLiteral("no sound"));
+    QCoreApplication::processEvents();
+    QMessageBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible() && b->text() == QStringLiteral("no sound")) box = b;
+    ASSERT_TRUE(box) << "the box is up";
+    EXPECT_FALSE(box->isModal());
+    const std::uint32_t before = link->Endpoint().Lockstep()->NextTick();
+    const std::uint64_t deadline = NowMs() + 3000;
+    while (link->Endpoint().Lockstep()->NextTick() < before + 5 && NowMs() < deadline) {
+        Application->PollIdle();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GE(link->Endpoint().Lockstep()->NextTick(), before + 5) << "ticks ran with the box up";
+    box->close();
+    QCoreApplication::processEvents();
+    Application->OnException = reported;
 }
 
 // Another machine's state differs: the game stops here with a message naming the tick and the seat.

@@ -64,6 +64,8 @@ void TLockstep::Arrive(int seat, std::uint32_t fromTick, std::uint64_t nowMs) {
     heard_[i] = nowMs;
     inputAt_[i] = nowMs;
     rtt_[i] = 0;
+    rttVariance_[i] = 0;
+    pacedTicks_[i] = 0;
     inputs_[i].clear();
     ahead_[i].clear();
     hashes_[i].clear();
@@ -241,6 +243,9 @@ void TLockstep::Receive(int from, const TMessage& message, std::uint64_t nowMs) 
             if (Has(s) && !(m->mask & Bit(s))) Drop(s, m->tick, "dropped by the host");
             else if (!Has(s) && (m->mask & Bit(s)) && m->tick > next_) Arrive(s, m->tick, nowMs);
         }
+    } else if (const auto* m = std::get_if<TPace>(&message)) {
+        if (Host()) return Violation(from, "a pace from a joiner");
+        pathMs_ = m->pathMs;
     } else if (const auto* m = std::get_if<TBye>(&message)) {
         if (Host()) {
             Drop(from, lastInput_[static_cast<std::size_t>(from)] + 1, "left the room");
@@ -310,10 +315,33 @@ void TLockstep::AppendCopies(int toSeat) {
     while (!recent.empty() && recent.front().left == 0) recent.pop_front();
 }
 
+void TLockstep::Pace() {
+    // A joiner's input reaches another joiner through the host: half of each round trip, each at
+    // the longer end of how it varies, and half a tick for the beats of the machines at either end,
+    // which are not in step.
+    auto bound = [this](int s) { return rtt_[static_cast<std::size_t>(s)] + 2 * rttVariance_[static_cast<std::size_t>(s)]; };
+    for (int j = 2; j <= Net::Seats; ++j) {
+        if (!Has(j) || rtt_[static_cast<std::size_t>(j)] == 0) continue;
+        std::uint32_t path = 0;
+        for (int k = 2; k <= Net::Seats; ++k)
+            if (k != j && Has(k) && rtt_[static_cast<std::size_t>(k)] != 0)
+                path = std::max(path, (bound(j) + bound(k)) / 2 + Net::TickMs / 2);
+        path = std::min<std::uint32_t>(path, Net::MaxPathMs);
+        const std::uint32_t ticks = (path + Net::TickMs - 1) / Net::TickMs;
+        if (ticks == pacedTicks_[static_cast<std::size_t>(j)]) continue;
+        pacedTicks_[static_cast<std::size_t>(j)] = ticks;
+        Send(j, 0, TPace{static_cast<std::uint16_t>(path)});
+    }
+}
+
 void TLockstep::AdaptDelay(std::uint64_t nowMs) {
+    if (Host()) Pace();
     const std::uint32_t rtt = RoundTripMs();
     if (rtt == 0) return;
-    const int target = std::clamp(static_cast<int>((rtt + Net::TickMs - 1) / Net::TickMs), Net::MinDelay, Net::MaxDelay);
+    // The round trip to the machines this one speaks with covers their inputs' way; a joiner's also
+    // reach the other joiners through the host, which says how long that takes.
+    const std::uint32_t path = std::max(rtt, Host() ? 0u : pathMs_);
+    const int target = std::clamp(static_cast<int>((path + Net::TickMs - 1) / Net::TickMs), Net::MinDelay, Net::MaxDelay);
     if (target > delay_) {
         delay_ = target;
         lowerSince_ = 0;

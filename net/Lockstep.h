@@ -17,7 +17,10 @@
 namespace Net {
 inline constexpr std::uint32_t TickMs = 40;
 inline constexpr std::uint64_t SilenceMs = 3000;   // a machine silent this long is dropped
-inline constexpr int MinDelay = 1, MaxDelay = 5;
+// The input delay, in ticks: long enough for an input to reach every machine before its tick, up to
+// 12 ticks (480 ms, a joiner's inputs through the host to another joiner 240 ms each way); a slower
+// room waits beyond that rather than feel slower still to every key.
+inline constexpr int MinDelay = 1, MaxDelay = 12;
 inline constexpr std::uint32_t MaxAhead = 64;      // ticks of a peer's inputs held beyond the next to run
 inline constexpr std::size_t MaxPending = 256;     // local inputs waiting for a batch
 inline constexpr std::size_t MaxHashes = 16;       // hashes held per seat until compared
@@ -74,11 +77,15 @@ public:
     void Heard(int seat, std::uint64_t nowMs) {
         if (seat >= 1 && seat <= Net::Seats && Has(seat)) heard_[static_cast<std::size_t>(seat)] = nowMs;
     }
-    // The smoothed round trip to the machine of `seat`, as the transport measures it (0: no sample yet);
-    // the input delay follows it.
-    void RoundTrip(int seat, std::uint32_t ms) {
-        if (seat >= 1 && seat <= Net::Seats && seat != seat_ && Has(seat)) rtt_[static_cast<std::size_t>(seat)] = ms;
+    // The smoothed round trip to the machine of `seat`, as the transport measures it (0: no sample yet),
+    // and how much it varies; the input delay follows them.
+    void RoundTrip(int seat, std::uint32_t ms, std::uint32_t variance = 0) {
+        if (seat < 1 || seat > Net::Seats || seat == seat_ || !Has(seat)) return;
+        rtt_[static_cast<std::size_t>(seat)] = ms;
+        rttVariance_[static_cast<std::size_t>(seat)] = variance;
     }
+    // A joiner: the host's word for the worst path of this machine's inputs to another joiner (ms).
+    std::uint32_t PathMs() const { return pathMs_; }
     // Called on every clock tick: sends this seat's batches, drops silent machines, and gives the
     // next tick's actions when every machine's inputs for it are in.
     std::optional<TLockstepTick> Step(std::uint64_t nowMs);
@@ -131,6 +138,8 @@ private:
     void GoOnAlone(const std::string& note);
     void CompareHashes(std::uint32_t tick);
     void AdaptDelay(std::uint64_t nowMs);
+    // Host: tells each joiner the worst path of its inputs, through the host, to another joiner.
+    void Pace();
     void Arrive(int seat, std::uint32_t fromTick, std::uint64_t nowMs);
     void PumpHistory();
     void Release();
@@ -165,6 +174,9 @@ private:
     std::array<std::uint64_t, 5> inputAt_{};                               // when a seat's last input came in turn
     std::uint64_t advancedAt_ = 0;                                         // when the last tick was given out
     std::array<std::uint32_t, 5> rtt_{};                                   // smoothed, by direct peer
+    std::array<std::uint32_t, 5> rttVariance_{};                           // ... and its variation
+    std::uint32_t pathMs_ = 0;                                             // joiner: the host's pace
+    std::array<std::uint32_t, 5> pacedTicks_{};                            // host: the pace last sent, in ticks
     std::map<std::uint32_t, std::vector<TAction>> changes_;                // tick → seats dropped or back then
     std::array<std::uint32_t, 5> from_{};                                  // a seat's inputs count from this tick
     std::uint32_t first_ = 1;                                              // the first tick this machine plays

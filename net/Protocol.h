@@ -26,6 +26,7 @@ inline constexpr int Seats = 4;
 inline constexpr std::size_t MaxHistoryActions = 40;   // actions in one history message
 inline constexpr std::size_t MaxCopiesPerMessage = 64;  // inputs in one message of copies
 inline constexpr std::uint32_t MaxCopySpan = 255;       // ticks between the first and the last copy of one
+inline constexpr std::uint16_t MaxPathMs = 10000;       // the longest path a pace may name
 }  // namespace Net
 
 // What a joiner is refused for. The numbers are the wire's: never renumber them.
@@ -169,19 +170,27 @@ struct TRelay {
     friend bool operator==(const TRelay&, const TRelay&) = default;
 };
 
+// Host to a joiner: the worst time an input of that joiner takes to reach another machine of the
+// room (through the host to the slowest other joiner), so that its input delay covers it. Sent when
+// the delay it asks for changes.
+struct TPace {
+    std::uint16_t pathMs = 0;         // 0..Net::MaxPathMs
+    friend bool operator==(const TPace&, const TPace&) = default;
+};
+
 // The wire's type byte of each message. The numbers are the wire's: never renumber them. 7 and 8 were
 // a ping and its answer, before the round trip came from ENet's acknowledgements; they are not used again.
 enum class TMessageType : std::uint8_t {
     Hello = 1, Welcome = 2, Refuse = 3, Roster = 4, Inputs = 5, Hash = 6, Bye = 9, History = 10, CaughtUp = 11,
-    Copies = 12, Relay = 13,
+    Copies = 12, Relay = 13, Pace = 14,
 };
 using TMessage =
-    std::variant<THello, TWelcome, TRefuse, TRoster, TInputs, THash, TBye, THistory, TCaughtUp, TCopies, TRelay>;
+    std::variant<THello, TWelcome, TRefuse, TRoster, TInputs, THash, TBye, THistory, TCaughtUp, TCopies, TRelay, TPace>;
 // The type byte of each of the variant's alternatives, in its order.
 inline constexpr TMessageType MessageTypes[] = {
     TMessageType::Hello, TMessageType::Welcome,  TMessageType::Refuse, TMessageType::Roster,
     TMessageType::Inputs, TMessageType::Hash,    TMessageType::Bye,    TMessageType::History,
-    TMessageType::CaughtUp, TMessageType::Copies, TMessageType::Relay,
+    TMessageType::CaughtUp, TMessageType::Copies, TMessageType::Relay,  TMessageType::Pace,
 };
 static_assert(std::size(MessageTypes) == std::variant_size_v<TMessage>);
 

@@ -489,7 +489,7 @@ void TNetEndpoint::Received(ENetPeer* peer, std::uint8_t channel, const std::uin
             for (const TMessage& early : early_) lockstep_->Receive(1, early, nowMs);
             early_.clear();
         } else if (std::holds_alternative<TInputs>(read.message) || std::holds_alternative<TRelay>(read.message) ||
-                   std::holds_alternative<THash>(read.message)) {
+                   std::holds_alternative<THash>(read.message) || std::holds_alternative<TPace>(read.message)) {
             // Coming back: play begins a little ahead of the history, and some inputs run ahead of it.
             if (early_.size() >= MaxEarly) {
                 failure_ = "the host sent too much before this machine could play";
@@ -555,7 +555,10 @@ void TNetEndpoint::Poll(std::uint32_t waitMs, std::uint64_t nowMs) {
     // The input delay follows the round trip that ENet measures on its acknowledgements.
     if (lockstep_)
         for (int s = 1; s <= Net::Seats; ++s)
-            if (s != seat_) lockstep_->RoundTrip(s, RoundTripMs(s));
+            if (s != seat_) {
+                const ENetPeer* peer = PeerOf(s);
+                lockstep_->RoundTrip(s, RoundTripMs(s), peer ? peer->roundTripTimeVariance : 0);
+            }
     // A machine whose datagrams arrive is not silent, even while its messages wait for one that was
     // lost to be sent again (a reliable channel delivers in order).
     if (lockstep_)

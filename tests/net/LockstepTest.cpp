@@ -20,7 +20,9 @@ std::vector<TInputs> CopiesIn(const TOutgoing& out) {
 // link's one-way delay, in order.
 class TSimulation {
 public:
-    TSimulation(std::uint8_t mask, std::uint32_t oneWayMs) : mask_(mask), oneWayMs_(oneWayMs) {
+    TSimulation(std::uint8_t mask, std::uint32_t oneWayMs) : TSimulation(mask, {oneWayMs, oneWayMs, oneWayMs, oneWayMs, oneWayMs}) {}
+    // Each joiner's own link to the host (by seat; the host's entry is not used).
+    TSimulation(std::uint8_t mask, std::array<std::uint32_t, 5> oneWayMs) : mask_(mask), oneWayMs_(oneWayMs) {
         for (int s = 1; s <= 4; ++s)
             if (mask & (1u << (s - 1))) machines_[static_cast<size_t>(s)] = std::make_unique<TLockstep>(s, mask, 0);
     }
@@ -37,23 +39,31 @@ public:
     std::array<std::vector<TLockstepTick>, 5> ran{};
     std::array<std::uint32_t, 5> longestWaitMs{};
 
+    // Each machine keeps a beat of 40 ms (seat s at s × 3 ms into it); a tick that must wait runs as
+    // soon as its inputs are in, and the ones after it follow at once until the machine is back on its
+    // beat, as the program's loop does (after a wait of more than four ticks the beat starts again).
     void Run(std::uint64_t untilMs) {
         for (; now_ < untilMs; ++now_) {
             Deliver();
             for (int s = 1; s <= 4; ++s) {
-                if (!Alive(s) || now_ % Net::TickMs != static_cast<std::uint64_t>(s * 3)) continue;
+                const auto i = static_cast<size_t>(s);
+                if (!Alive(s)) continue;
+                if (due_[i] == 0) due_[i] = static_cast<std::uint64_t>(s * 3);
+                if (now_ < due_[i]) continue;
                 TLockstep& m = At(s);
                 Connections(s);
-                if (held_[static_cast<size_t>(s)]) continue;
-                if (chance_(random_) < inputChance) m.Queue(RandomEntry(s));
+                if (held_[i]) continue;
+                if (!queued_[i] && chance_(random_) < inputChance) m.Queue(RandomEntry(s));
+                queued_[i] = true;
                 auto tick = m.Step(now_);
-                auto& lastRan = lastRan_[static_cast<size_t>(s)];
+                auto& lastRan = lastRan_[i];
                 if (tick) {
-                    if (lastRan) longestWaitMs[static_cast<size_t>(s)] = std::max<std::uint32_t>(
-                        longestWaitMs[static_cast<size_t>(s)], static_cast<std::uint32_t>(now_ - lastRan));
+                    if (lastRan) longestWaitMs[i] = std::max<std::uint32_t>(longestWaitMs[i], static_cast<std::uint32_t>(now_ - lastRan));
                     lastRan = now_;
                     Game(s, *tick);
-                    ran[static_cast<size_t>(s)].push_back(*tick);
+                    ran[i].push_back(*tick);
+                    due_[i] = now_ - due_[i] > 4 * Net::TickMs ? now_ + Net::TickMs : due_[i] + Net::TickMs;
+                    queued_[i] = false;
                 }
                 Route(s);
             }
@@ -90,7 +100,7 @@ private:
     void Connections(int seat) {
         for (int p = 1; p <= 4; ++p) {
             if (p == seat || !Alive(p) || (seat != 1 && p != 1)) continue;
-            At(seat).RoundTrip(p, 2 * oneWayMs_);
+            At(seat).RoundTrip(p, 2 * oneWayMs_[static_cast<size_t>(seat == 1 ? p : seat)]);
             At(seat).Heard(p, now_);
         }
     }
@@ -105,7 +115,8 @@ private:
                 for (int s = 2; s <= 4; ++s)
                     if (machines_[static_cast<size_t>(s)] && s != out.exceptSeat) to.push_back(s);
             }
-            for (int t : to) flight_.push_back({now_ + oneWayMs_, from, t, EncodeMessage(out.message), out.copy});
+            for (int t : to)
+                flight_.push_back({now_ + oneWayMs_[static_cast<size_t>(from == 1 ? t : from)], from, t, EncodeMessage(out.message), out.copy});
         }
     }
     void Deliver() {
@@ -130,7 +141,7 @@ private:
         bool copy;
     };
     std::uint8_t mask_;
-    std::uint32_t oneWayMs_;
+    std::array<std::uint32_t, 5> oneWayMs_;
     std::uint64_t now_ = 0;
     std::array<std::unique_ptr<TLockstep>, 5> machines_{};
     std::array<bool, 5> dead_{};
@@ -138,6 +149,8 @@ private:
     std::array<std::uint32_t, 5> corruptFrom_{};
     std::array<std::uint64_t, 5> state_{};
     std::array<std::uint64_t, 5> lastRan_{};
+    std::array<std::uint64_t, 5> due_{};     // when each machine's next tick is due
+    std::array<bool, 5> queued_{};           // its input for that tick was drawn
     std::vector<TFlight> flight_;
     std::mt19937_64 random_{12345};
     std::uniform_real_distribution<double> chance_{0.0, 1.0};
@@ -348,8 +361,41 @@ TEST_P(DelayFromRoundTrip, FollowsTheMeasuredRoundTrip) {
 
 INSTANTIATE_TEST_SUITE_P(Table, DelayFromRoundTrip,
                          ::testing::Values(TDelayCase{1, 1}, TDelayCase{25, 2}, TDelayCase{60, 3}, TDelayCase{75, 4},
-                                           TDelayCase{150, 5}),
+                                           TDelayCase{150, 8}, TDelayCase{300, Net::MaxDelay}),
                          [](const auto& info) { return "OneWay" + std::to_string(info.param.oneWayMs) + "ms"; });
+
+// A joiner's inputs reach the other joiners through the host: its delay covers that path (the host
+// says how long it is), so the room keeps 25 ticks a second on slow links and uneven ones alike.
+struct TPaceCase {
+    const char* name;
+    std::array<std::uint32_t, 5> oneWayMs;   // each joiner's link to the host
+    std::array<int, 5> delay;                // the delay each machine settles on
+};
+class RoomPace : public ::testing::TestWithParam<TPaceCase> {};
+
+TEST_P(RoomPace, KeepsTwentyFiveTicksASecondWhereTheDelayAllows) {
+    TSimulation sim(0b1111, GetParam().oneWayMs);
+    sim.inputChance = 0.1;
+    sim.Run(5'000);   // the delays settle
+    std::array<std::size_t, 5> before{};
+    for (int s = 1; s <= 4; ++s) before[static_cast<size_t>(s)] = sim.ran[static_cast<size_t>(s)].size();
+    sim.Run(25'000);   // 20 s: 500 ticks
+    for (int s = 1; s <= 4; ++s) {
+        const std::size_t ran = sim.ran[static_cast<size_t>(s)].size() - before[static_cast<size_t>(s)];
+        EXPECT_GE(ran, 495u) << "seat " << s << " ran " << ran / 20.0 << " ticks a second";
+        EXPECT_EQ(sim.At(s).Delay(), GetParam().delay[static_cast<size_t>(s)]) << "seat " << s;
+    }
+    const std::size_t n = std::min({sim.ran[1].size(), sim.ran[2].size(), sim.ran[3].size(), sim.ran[4].size()});
+    for (int s = 2; s <= 4; ++s) EXPECT_EQ(sim.First(s, n), sim.First(1, n)) << "seat " << s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RoomPace,
+                         ::testing::Values(
+                             // 300 ms from joiner to joiner: beyond the host's round trip to any one of them.
+                             TPaceCase{"Slow", {0, 0, 150, 150, 150}, {0, 8, 8, 8, 8}},
+                             // A joiner next to the host still waits for the far ones' inputs, and they for its.
+                             TPaceCase{"Uneven", {0, 0, 10, 150, 150}, {0, 8, 5, 8, 8}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Lockstep, ASilentMachineIsDroppedAtTheSameTickEverywhere) {
     TSimulation sim(0b1011, 1);

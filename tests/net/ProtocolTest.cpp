@@ -28,7 +28,8 @@ std::vector<TMessage> Samples() {
             TCaughtUp{Net::MaxTick, 0b0111},
             TCopies{{TInputs{2, 40, {}}, TInputs{3, 41, {TEntry::Command(0)}}, TInputs{1, 40, {TEntry::Truce(), TEntry::Mode(false)}},
                      TInputs{4, 40 + Net::MaxCopySpan, {}}}},
-            TRelay{{TInputs{1, 7, {TEntry::Command(2)}}, TInputs{3, 7, {}}, TInputs{4, 7, {TEntry::Resume()}}, TInputs{1, 8, {}}}}};
+            TRelay{{TInputs{1, 7, {TEntry::Command(2)}}, TInputs{3, 7, {}}, TInputs{4, 7, {TEntry::Resume()}}, TInputs{1, 8, {}}}},
+            TPace{Net::MaxPathMs}};
 }
 
 std::vector<std::uint8_t> Bytes(const TMessage& m) { return EncodeMessage(m); }
@@ -46,6 +47,7 @@ TEST(NetProtocol, TheTypeByteIsTheWires) {
     EXPECT_EQ(Bytes(THello{})[0], 1);
     EXPECT_EQ(Bytes(TInputs{})[0], 5);
     EXPECT_EQ(Bytes(TBye{})[0], 9);
+    EXPECT_EQ(Bytes(TPace{})[0], 14);
 }
 
 TEST(NetProtocol, AFullBatchFitsInOneMessage) {
@@ -135,7 +137,8 @@ const std::vector<TBadCase> BadCases = {
     {"empty", Raw({}), "an empty message"},
     {"too large", Raw(std::vector<std::uint8_t>(Net::MaxMessageBytes + 1, 5)), "too large for a message"},
     {"unknown type zero", Raw({0}), "unknown message type 0"},
-    {"unknown type fourteen", Raw({14, 0, 0}), "unknown message type 14"},
+    {"unknown type fifteen", Raw({15, 0, 0}), "unknown message type 15"},
+    {"a pace over its bound", Raw({14, 0x11, 0x27}), "path out of range (10001"},
     // The ping and its answer of earlier versions: retired numbers, never read as anything else.
     {"the retired type seven", Raw({7, 1, 2, 3, 4}), "unknown message type 7"},
     {"the retired type eight", Raw({8, 1, 2, 3, 4}), "unknown message type 8"},

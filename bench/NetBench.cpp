@@ -6,8 +6,9 @@
 //   bench_net [--quick] [--runs N]   runs the machines at 1, 50 and 150 ms of round trip, then through a
 //                           poor link (100 ± 30 ms each way, 5 % of the datagrams lost each way); N passes
 //                           of it all (3, or 1 with --quick), of which it gives the medians
-//   bench_net --only NAME   one of the links: "1 ms", "50 ms", "150 ms", "slow" (150 ± 30 ms each way) or "poor"
-//   bench_net host SECONDS | join PORT ONE_WAY_MS JITTER_MS LOSS_PERCENT SECONDS    one machine
+//   bench_net --only NAME   one of the links: "1 ms", "50 ms", "150 ms", "slow" (150 ± 30 ms each way), "poor"
+//                           or "bursts" (50 ± 10 ms each way, 2 % of the time lost in bursts of 150 ms)
+//   bench_net host SECONDS | join PORT ONE_WAY_MS JITTER_MS LOSS_PERCENT SECONDS [BURST_MS]    one machine
 #include <QApplication>
 #include <QTimer>
 #include <algorithm>
@@ -62,7 +63,7 @@ int Machine(int argc, char** argv) {
     } else {
         const auto number = [&](int i) { return static_cast<unsigned>(std::atoi(argv[i])); };
         link = std::make_unique<TLinkConditioner>(static_cast<std::uint16_t>(std::atoi(argv[2])),
-                                                  TLinkConditioner::TShape{number(3), number(4), number(5), 1});
+                                                  TLinkConditioner::TShape{number(3), number(4), number(5), 1, argc > 7 ? number(7) : 0});
         endpoint = TNetEndpoint::Join("127.0.0.1", link->Port(), 1000, ProgramVersion(), error);
         if (!endpoint) return std::fprintf(stderr, "bench_net: %s\n", error.c_str()), 2;
         while (endpoint->Seat() == 0 && endpoint->Failure().empty()) endpoint->Poll(5, NowMs());
@@ -185,11 +186,12 @@ int main(int argc, char** argv) {
     struct TLink {
         const char* name;
         int oneWay, jitter, loss;
+        int burstMs = 0;   // losses in bursts of this long, loss the share of the time in them
     };
     // "slow": 150 ± 30 ms each way, a joiner's inputs about 300 ms from the other joiners.
     std::vector<TLink> links = quick ? std::vector<TLink>{{"1 ms", 0, 0, 0}, {"150 ms", 75, 0, 0}}
                                      : std::vector<TLink>{{"1 ms", 0, 0, 0}, {"50 ms", 25, 0, 0}, {"150 ms", 75, 0, 0},
-                                                          {"slow", 150, 30, 0}, {"poor", 100, 30, 5}};
+                                                          {"slow", 150, 30, 0}, {"poor", 100, 30, 5}, {"bursts", 50, 10, 2, 150}};
     if (!only.empty())
         links.erase(std::remove_if(links.begin(), links.end(), [&only](const TLink& l) { return only != l.name; }), links.end());
     // Every pass of every link, by link and seat.
@@ -207,7 +209,8 @@ int main(int argc, char** argv) {
             std::vector<FILE*> joiners;
             for (int i = 0; i < 3; ++i)
                 joiners.push_back(popen((self + " join " + port.substr(5) + " " + std::to_string(shape.oneWay) + " " +
-                                         std::to_string(shape.jitter) + " " + std::to_string(shape.loss) + " " + seconds)
+                                         std::to_string(shape.jitter) + " " + std::to_string(shape.loss) + " " + seconds + " " +
+                                         std::to_string(shape.burstMs))
                                             .c_str(),
                                         "r"));
             std::vector<std::string> lines{Line(host)};

@@ -65,6 +65,7 @@ void TLockstep::Arrive(int seat, std::uint32_t fromTick, std::uint64_t nowMs) {
     inputAt_[i] = nowMs;
     rtt_[i] = 0;
     rttVariance_[i] = 0;
+    sent_[i].clear();
     pacedTicks_[i] = 0;
     inputs_[i].clear();
     ahead_[i].clear();
@@ -115,9 +116,9 @@ bool TLockstep::Queue(const TEntry& entry) {
     return true;
 }
 
-void TLockstep::Send(int toSeat, int exceptSeat, TMessage message) {
+void TLockstep::Send(int toSeat, int exceptSeat, TMessage message, bool asked) {
     if (alone_) return;
-    outbox_.push_back({toSeat, exceptSeat, std::move(message)});
+    outbox_.push_back({toSeat, exceptSeat, std::move(message), asked, asked});
 }
 
 std::vector<TOutgoing> TLockstep::TakeOutbox() {
@@ -243,6 +244,13 @@ void TLockstep::Receive(int from, const TMessage& message, std::uint64_t nowMs) 
             if (Has(s) && !(m->mask & Bit(s))) Drop(s, m->tick, "dropped by the host");
             else if (!Has(s) && (m->mask & Bit(s)) && m->tick > next_) Arrive(s, m->tick, nowMs);
         }
+    } else if (const auto* m = std::get_if<TWant>(&message)) {
+        // What this machine sent that one from the tick on, again, as copies (a burst of loss may have
+        // taken the datagrams and their copies alike).
+        std::vector<TInputs> again;
+        for (const TInputs& i : sent_[static_cast<std::size_t>(from)])
+            if (i.tick >= m->tick) again.push_back(i);
+        for (TCopies& bundle : BundleCopies(again)) outbox_.push_back({from, 0, std::move(bundle), true, true});
     } else if (const auto* m = std::get_if<TPace>(&message)) {
         if (Host()) return Violation(from, "a pace from a joiner");
         pathMs_ = m->pathMs;
@@ -293,6 +301,9 @@ void TLockstep::TakeInputs(const TInputs& m) {
 }
 
 void TLockstep::KeepCopy(int toSeat, const TInputs& inputs) {
+    auto& sent = sent_[static_cast<std::size_t>(toSeat)];
+    sent.push_back(inputs);
+    while (sent.size() > Net::MaxSent) sent.pop_front();
     auto& recent = recent_[static_cast<std::size_t>(toSeat)];
     recent.push_back({inputs});
     while (recent.size() > Net::MaxCopies) recent.pop_front();
@@ -409,7 +420,21 @@ std::optional<TLockstepTick> TLockstep::Step(std::uint64_t nowMs) {
         const auto i = static_cast<std::size_t>(s);
         if (!recent_[i].empty() && nowMs - copiedAt_[i] >= Net::TickMs) copyDue_[i] = true;
     }
-    if (!Waiting().empty()) return std::nullopt;
+    if (const std::vector<int> waiting = Waiting(); !waiting.empty()) {
+        // After a tick's time of waiting, and once a tick while it lasts, the machines whose inputs are
+        // missing (a joiner's all come from the host) are asked for them again.
+        if (!waiting_) waitingSince_ = nowMs, wantedAt_ = nowMs;
+        waiting_ = true;
+        if (nowMs - waitingSince_ >= Net::TickMs && nowMs - wantedAt_ >= Net::TickMs && !alone_) {
+            wantedAt_ = nowMs;
+            for (int s : waiting) {
+                const int to = Host() ? s : 1;
+                if (to != seat_ && Has(to) && (Host() || s == waiting.front())) Send(to, 0, TWant{next_}, true);
+            }
+        }
+        return std::nullopt;
+    }
+    waiting_ = false;
     TLockstepTick tick{next_, {}};
     if (const auto changes = changes_.find(next_); changes != changes_.end()) {
         tick.actions = changes->second;

@@ -31,6 +31,7 @@ inline constexpr std::size_t MaxHistory = 200000;  // host: actions kept for mac
 inline constexpr std::uint32_t MaxCatchUpTick = 25 * 3600 * 8;
 inline constexpr std::uint32_t Copies = 5;         // datagrams that repeat each input on a lossy link
 inline constexpr std::size_t MaxCopies = 32;       // inputs waiting to be repeated, per machine sent to
+inline constexpr std::size_t MaxSent = 4 * 64;     // inputs kept to send again when asked, per machine sent to
 }  // namespace Net
 
 struct TLockstepTick {
@@ -47,7 +48,8 @@ struct TOutgoing {
     int toSeat = 0;
     int exceptSeat = 0;
     TMessage message;
-    bool copy = false;
+    bool copy = false;    // unreliable, beside the reliable messages: copies, and wants
+    bool asked = false;   // a want, or copies a want asked for: sent on a clean link too
 };
 
 // The game commands an input stands for, sent by `seat`.
@@ -131,7 +133,8 @@ public:
     }
 
 private:
-    void Send(int toSeat, int exceptSeat, TMessage message);
+    // asked: a want, which goes unreliably beside the copies, on a clean link too.
+    void Send(int toSeat, int exceptSeat, TMessage message, bool asked = false);
     void Drop(int seat, std::uint32_t fromTick, const std::string& note);
     void Violation(int fromSeat, const std::string& what);
     // A joiner without a host to follow: every seat to the computer from the next tick, with the note.
@@ -167,6 +170,10 @@ private:
         std::uint32_t left = Net::Copies;   // datagrams still to repeat it in
     };
     std::array<std::deque<TCopy>, 5> recent_{};                            // inputs to repeat, by seat sent to
+    std::array<std::deque<TInputs>, 5> sent_{};                            // the last inputs sent, by seat sent to
+    bool waiting_ = false;                                                 // the next tick waits for inputs
+    std::uint64_t waitingSince_ = 0;                                       // ... since then
+    std::uint64_t wantedAt_ = 0;                                           // when the last wants went (or it began)
     std::array<std::uint64_t, 5> copiedAt_{};                              // when copies last went, by seat
     std::array<bool, 5> copyDue_{};                                        // copies go with the next outbox
     std::uint64_t now_ = 0;                                                // the clock at the last call

@@ -234,6 +234,8 @@ std::vector<std::uint8_t> EncodeMessage(const TMessage& message) {
                 out.U8(m.mask);
             } else if constexpr (std::is_same_v<T, TPace>) {
                 out.Le(m.pathMs, 2);
+            } else if constexpr (std::is_same_v<T, TWant>) {
+                out.Le(m.tick, 4);
             } else if constexpr (std::is_same_v<T, TCopies> || std::is_same_v<T, TRelay>) {
                 // The earliest tick, then each copy with its tick as an offset from it.
                 std::uint32_t first = m.inputs.empty() ? 1 : m.inputs.front().tick;
@@ -358,6 +360,9 @@ TDecoded DecodeMessage(const std::uint8_t* data, std::size_t size) {
         }
         case TMessageType::Copies: result.message = TCopies{DecodeBundle(in, "the copies", "copies", "a copy")}; break;
         case TMessageType::Relay: result.message = TRelay{DecodeBundle(in, "the relay", "inputs", "an input")}; break;
+        case TMessageType::Want:
+            result.message = TWant{static_cast<std::uint32_t>(in.Ranged(in.Le(4, "the want"), 1, Net::MaxTick, "tick"))};
+            break;
         case TMessageType::Pace:
             result.message = TPace{static_cast<std::uint16_t>(in.Ranged(in.Le(2, "the pace"), 0, Net::MaxPathMs, "path"))};
             break;

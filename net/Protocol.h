@@ -178,19 +178,28 @@ struct TPace {
     friend bool operator==(const TPace&, const TPace&) = default;
 };
 
+// A machine whose next tick has waited a tick's time for another machine's inputs, to that machine:
+// send again, as copies, what you sent me for tick `tick` on. It goes unreliably beside the copies
+// (it must not wait behind the lost packets it asks about), once a tick while the wait lasts.
+struct TWant {
+    std::uint32_t tick = 1;
+    friend bool operator==(const TWant&, const TWant&) = default;
+};
+
 // The wire's type byte of each message. The numbers are the wire's: never renumber them. 7 and 8 were
 // a ping and its answer, before the round trip came from ENet's acknowledgements; they are not used again.
 enum class TMessageType : std::uint8_t {
     Hello = 1, Welcome = 2, Refuse = 3, Roster = 4, Inputs = 5, Hash = 6, Bye = 9, History = 10, CaughtUp = 11,
-    Copies = 12, Relay = 13, Pace = 14,
+    Copies = 12, Relay = 13, Pace = 14, Want = 15,
 };
 using TMessage =
-    std::variant<THello, TWelcome, TRefuse, TRoster, TInputs, THash, TBye, THistory, TCaughtUp, TCopies, TRelay, TPace>;
+    std::variant<THello, TWelcome, TRefuse, TRoster, TInputs, THash, TBye, THistory, TCaughtUp, TCopies, TRelay, TPace, TWant>;
 // The type byte of each of the variant's alternatives, in its order.
 inline constexpr TMessageType MessageTypes[] = {
     TMessageType::Hello, TMessageType::Welcome,  TMessageType::Refuse, TMessageType::Roster,
     TMessageType::Inputs, TMessageType::Hash,    TMessageType::Bye,    TMessageType::History,
     TMessageType::CaughtUp, TMessageType::Copies, TMessageType::Relay,  TMessageType::Pace,
+    TMessageType::Want,
 };
 static_assert(std::size(MessageTypes) == std::variant_size_v<TMessage>);
 

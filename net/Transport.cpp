@@ -236,8 +236,9 @@ std::vector<std::string> TNetEndpoint::TakeNotes() {
     return taken;
 }
 
-void TNetEndpoint::Send(ENetPeer* peer, const TMessage& message, bool copy) {
-    if (copy && (!Lossy(peer) || peer->channelCount <= CopyChannel)) return;
+void TNetEndpoint::Send(ENetPeer* peer, const TMessage& message, bool copy, bool asked) {
+    // Copies go only where datagrams are lost; a want, and what it asked for, go on any link.
+    if (copy && ((!asked && !Lossy(peer)) || peer->channelCount <= CopyChannel)) return;
     const std::vector<std::uint8_t> bytes = EncodeMessage(message);
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), copy ? ENET_PACKET_FLAG_UNSEQUENCED : ENET_PACKET_FLAG_RELIABLE);
     if (enet_peer_send(peer, copy ? CopyChannel : 0, packet) != 0) enet_packet_destroy(packet);
@@ -272,12 +273,12 @@ void TNetEndpoint::Flush() {
     if (!lockstep_) return;
     for (const TOutgoing& out : lockstep_->TakeOutbox()) {
         if (!host_) {
-            if (server_) Send(server_, out.message, out.copy);
+            if (server_) Send(server_, out.message, out.copy, out.asked);
             continue;
         }
         for (int s = 2; s <= Net::Seats; ++s) {
             if ((out.toSeat != 0 && s != out.toSeat) || s == out.exceptSeat) continue;
-            if (ENetPeer* peer = PeerOf(s)) Send(peer, out.message, out.copy);
+            if (ENetPeer* peer = PeerOf(s)) Send(peer, out.message, out.copy, out.asked);
         }
     }
     // A machine the lockstep dropped has been told by the seat table; its connection ends.
@@ -428,16 +429,22 @@ void TNetEndpoint::Received(ENetPeer* peer, std::uint8_t channel, const std::uin
     const TDecoded read = DecodeMessage(data, size);
     const int from = host_ ? SeatOf(peer) : 1;
     const bool copies = read.ok && std::holds_alternative<TCopies>(read.message);
-    if (copies && channel == CopyChannel) {
-        // Copies count only in play, from a machine let in.
-        if (lockstep_ && from != 0 && (host_ || seat_ != 0))
+    const bool want = read.ok && std::holds_alternative<TWant>(read.message);
+    if ((copies || want) && channel == CopyChannel) {
+        // Copies and wants count only in play, from a machine let in.
+        if (!lockstep_ || from == 0 || (!host_ && seat_ == 0)) return;
+        if (want) lockstep_->Receive(from, read.message, nowMs);
+        else
             for (const TInputs& inputs : std::get<TCopies>(read.message).inputs) lockstep_->ReceiveCopy(from, inputs, nowMs);
         return;
     }
-    if (!read.ok || channel == CopyChannel || copies) {
-        // A malformed message drops its sender; nothing of it is used. Copies go on their own channel
-        // and nothing else does.
-        const std::string what = !read.ok ? read.error : copies ? "copies on the reliable channel" : "a message other than copies among the copies";
+    if (!read.ok || channel == CopyChannel || copies || want) {
+        // A malformed message drops its sender; nothing of it is used. Copies and wants go on their
+        // own channel and nothing else does.
+        const std::string what = !read.ok ? read.error
+                                 : copies ? "copies on the reliable channel"
+                                 : want   ? "a want on the reliable channel"
+                                          : "a message other than copies among the copies";
         notes_.push_back((!host_ ? std::string("the host") : from ? "seat " + std::to_string(from) : MachineAt(peer)) + " sent " + what);
         if (lockstep_) lockstep_->Lost(from, host_ ? "a malformed message" : "the host sent a malformed message");
         if (host_ && !lockstep_ && from != 0) mask_ = static_cast<std::uint8_t>(mask_ & ~(1u << (from - 1)));

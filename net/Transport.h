@@ -75,7 +75,7 @@ public:
 
 private:
     TNetEndpoint() = default;
-    void Send(_ENetPeer* peer, const TMessage& message, bool copy = false);
+    void Send(_ENetPeer* peer, const TMessage& message, bool copy = false, bool asked = false);
     void Received(_ENetPeer* peer, std::uint8_t channel, const std::uint8_t* data, std::size_t size, std::uint64_t nowMs);
     void HostHello(_ENetPeer* peer, const THello& hello, std::uint64_t nowMs);
     _ENetPeer* PeerOf(int seat) const;

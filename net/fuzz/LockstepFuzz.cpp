@@ -33,9 +33,8 @@ struct TRoom {
             for (int to = 1; to <= 3; ++to) {
                 if (to == from || (from != 1 && to != 1)) continue;
                 if (from == 1 && ((out.toSeat != 0 && out.toSeat != to) || out.exceptSeat == to)) continue;
-                if (out.copy) {
-                    if (const auto* copies = std::get_if<TCopies>(&out.message))
-                        for (const TInputs& inputs : copies->inputs) At(to).ReceiveCopy(from, inputs, now);
+                if (const auto* copies = std::get_if<TCopies>(&out.message); out.copy && copies) {
+                    for (const TInputs& inputs : copies->inputs) At(to).ReceiveCopy(from, inputs, now);
                 } else {
                     At(to).Receive(from, out.message, now);
                 }

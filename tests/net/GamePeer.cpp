@@ -3,7 +3,7 @@
 // program's own network link (its commands, truces and ticks) as fast as the lockstep allows, with
 // random commands and truces for its own seat; the host also picks seats and modes and ends games.
 //   net_game_peer host CODE JOINERS GAMES SEED RECDIR        prints "port N" first
-//   net_game_peer join PORT CODE GAMES SEED RECDIR [LINK]    LINK: "DELAY_MS JITTER_MS LOSS_PERCENT", or
+//   net_game_peer join PORT CODE GAMES SEED RECDIR [LINK]    LINK: "DELAY_MS JITTER_MS LOSS_PERCENT [BURST_MS]", or
 //                                                            "vanish N": the process dies in its Nth game
 // Each prints "state HASH GAMES RECORDINGS DIGEST" at the end (the same on every machine), then
 // "longest wait MS delay TICKS".
@@ -88,9 +88,10 @@ int main(int argc, char** argv) {
             // Dies without a word in the middle of a game, as a machine whose power went.
         } else if (argc >= 8) {
             // The joiner reaches the host through a link that delays, reorders and loses packets.
-            unsigned delay = 0, jitter = 0, loss = 0;
-            if (std::sscanf(argv[7], "%u %u %u", &delay, &jitter, &loss) != 3) return Fail("LINK is \"DELAY JITTER LOSS\"");
-            link = std::make_unique<TLinkConditioner>(port, TLinkConditioner::TShape{delay, jitter, loss, seed});
+            unsigned delay = 0, jitter = 0, loss = 0, burst = 0;
+            if (std::sscanf(argv[7], "%u %u %u %u", &delay, &jitter, &loss, &burst) < 3)
+                return Fail("LINK is \"DELAY JITTER LOSS [BURST]\"");
+            link = std::make_unique<TLinkConditioner>(port, TLinkConditioner::TShape{delay, jitter, loss, seed, burst});
             port = link->Port();
         }
         // A machine that comes back knocks until the host has dropped its old self and lets it in.

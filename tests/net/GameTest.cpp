@@ -130,7 +130,7 @@ struct TCase {
     int joiners;
     int games;
     const char* link;   // empty: the plain loopback
-    int worstOneWayMs;  // the link's delay at its longest
+    int worstOneWayMs;  // the link's delay at its longest, with a burst of loss on top where it has them
 };
 
 class NetGames : public NetGamesBase, public ::testing::WithParamInterface<TCase> {};
@@ -139,11 +139,13 @@ TEST_P(NetGames, EndInTheSameStateWithTheSameRecordingsOnEveryMachine) {
     PlayAndCompare(GetParam().joiners, GetParam().games, GetParam().link, GetParam().worstOneWayMs);
 }
 
-// A link that delays each datagram by 100 ± 30 ms each way (so that some overtake others) and loses 5 %.
+// A link that delays each datagram by 100 ± 30 ms each way (so that some overtake others) and loses 5 %;
+// one of 50 ± 10 ms that loses everything for 150 ms now and then (2 % of the time, each way).
 INSTANTIATE_TEST_SUITE_P(Machines, NetGames,
                          ::testing::Values(TCase{"TwoMachines", 1, 20, "", 0}, TCase{"ThreeMachines", 2, 20, "", 0},
                                            TCase{"FourMachines200Games", 3, 200, "", 0},
-                                           TCase{"FourMachinesOnAPoorLink", 3, 3, " '100 30 5'", 130}),
+                                           TCase{"FourMachinesOnAPoorLink", 3, 3, " '100 30 5'", 130},
+                                           TCase{"FourMachinesThroughBurstsOfLoss", 3, 3, " '50 10 2 150'", 60 + 150}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class NetGamesFault : public NetGamesBase {};

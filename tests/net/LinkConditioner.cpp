@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -59,6 +60,24 @@ double TLinkConditioner::ProcessorSeconds() {
     return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
 }
 
+bool TLinkConditioner::Lost(bool toHost, std::mt19937_64& random) {
+    if (shape_.burstMs == 0) return random() % 100 < shape_.lossPercent;
+    // Bursts begin at random moments (a Poisson process) at the rate that puts lossPercent of the
+    // time in them.
+    const std::uint64_t now = NowUs();
+    TBurst& b = bursts_[toHost ? 1 : 0];
+    if (b.checkedUs == 0) b.checkedUs = now;
+    if (now < b.untilUs) return true;
+    const double share = shape_.lossPercent / 100.0;
+    const double perUs = share / (1.0 - share) / (shape_.burstMs * 1000.0);
+    const double elapsed = static_cast<double>(now - std::max(b.checkedUs, b.untilUs));
+    b.checkedUs = now;
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    if (chance(random) >= 1.0 - std::exp(-perUs * elapsed)) return false;
+    b.untilUs = now + shape_.burstMs * 1000ull;
+    return true;
+}
+
 void TLinkConditioner::Run() {
     struct TDatagram {
         bool toHost;
@@ -94,7 +113,7 @@ void TLinkConditioner::Run() {
                 joiner = from;
                 joinerKnown = true;
             }
-            if (random() % 100 < shape_.lossPercent) continue;
+            if (Lost(i == 0, random)) continue;
             const long spread = static_cast<long>(random() % (2 * shape_.jitterMs + 1)) - static_cast<long>(shape_.jitterMs);
             const std::uint64_t due = NowUs() + static_cast<std::uint64_t>(static_cast<long>(shape_.delayMs) + spread) * 1000;
             queue.emplace(due, TDatagram{i == 0, std::vector<char>(buffer, buffer + n)});

@@ -5,6 +5,7 @@
 // and loses a share of them, both ways.
 #include <atomic>
 #include <cstdint>
+#include <random>
 #include <thread>
 
 class TLinkConditioner {
@@ -14,6 +15,10 @@ public:
         unsigned jitterMs = 30;    // the delay varies evenly by this much either side
         unsigned lossPercent = 5;  // of the datagrams, each way
         std::uint64_t seed = 1;
+        // 0: each datagram is lost on its own. Otherwise losses come in bursts of this many ms, each
+        // way on its own, in which every datagram is lost, and lossPercent is the share of the time
+        // in bursts (a radio link's hiccups).
+        unsigned burstMs = 0;
     };
     // Relays to the host's UDP port on 127.0.0.1.
     TLinkConditioner(std::uint16_t hostPort, TShape shape);
@@ -27,6 +32,11 @@ public:
 
 private:
     void Run();
+    bool Lost(bool toHost, std::mt19937_64& random);
+    struct TBurst {
+        std::uint64_t checkedUs = 0, untilUs = 0;
+    };
+    TBurst bursts_[2];   // from the host, to the host
     TShape shape_;
     int near_ = -1;   // the joiner's side
     int far_ = -1;    // the host's side, connected to it

@@ -126,7 +126,7 @@ private:
             if (!Alive(f.to) || !Alive(f.from)) continue;
             const TDecoded read = DecodeMessage(f.bytes.data(), f.bytes.size());
             ASSERT_TRUE(read.ok) << read.error;
-            if (f.copy) {
+            if (f.copy && std::holds_alternative<TCopies>(read.message)) {
                 for (const TInputs& copy : std::get<TCopies>(read.message).inputs) At(f.to).ReceiveCopy(f.from, copy, now_);
             } else {
                 At(f.to).Receive(f.from, read.message, now_);
@@ -296,6 +296,42 @@ TEST(Lockstep, EveryInputIsCopiedInSeveralDatagramsThroughBurstsAndWaits) {
 
 // A joiner that leaves is dropped at once, while its last inputs may still wait at the host for a
 // slower seat's: they reach the others after the seat table and still count.
+// A burst of loss can take an input's datagram and every copy of it: the machine that waits for it asks
+// again after a tick's time (once a tick while the wait lasts, on a clean link too), and the other
+// sends what it sent from that tick on, as copies.
+TEST(Lockstep, AMachineThatWaitsATickAsksForTheInputsAgain) {
+    TLockstep host(1, 0b0011, 0), joiner(2, 0b0011, 0);
+    ASSERT_FALSE(joiner.Step(0));
+    joiner.TakeOutbox();   // its inputs for ticks 1 and 2, and their copies: all lost
+    EXPECT_FALSE(host.Step(0));
+    EXPECT_FALSE(host.Step(30));
+    auto asks = [](const std::vector<TOutgoing>& out) {
+        std::vector<TOutgoing> wants;
+        for (const TOutgoing& o : out)
+            if (std::holds_alternative<TWant>(o.message)) wants.push_back(o);
+        return wants;
+    };
+    EXPECT_TRUE(asks(host.TakeOutbox()).empty()) << "not before a tick's time";
+    EXPECT_FALSE(host.Step(45));
+    const auto wants = asks(host.TakeOutbox());
+    ASSERT_EQ(wants.size(), 1u);
+    EXPECT_EQ(wants[0].toSeat, 2);
+    EXPECT_EQ(std::get<TWant>(wants[0].message), TWant{1});
+    EXPECT_TRUE(wants[0].copy && wants[0].asked) << "unreliable, and on a clean link too";
+    EXPECT_FALSE(host.Step(60));
+    EXPECT_TRUE(asks(host.TakeOutbox()).empty()) << "once a tick";
+
+    joiner.Receive(1, wants[0].message, 50);
+    std::vector<TInputs> again;
+    for (const TOutgoing& o : joiner.TakeOutbox())
+        if (const auto* copies = std::get_if<TCopies>(&o.message); copies && o.asked)
+            again.insert(again.end(), copies->inputs.begin(), copies->inputs.end());
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(again.front().tick, 1u);
+    for (const TInputs& i : again) host.ReceiveCopy(2, i, 60);
+    EXPECT_TRUE(host.Step(70)) << "tick 1 runs";
+}
+
 TEST(Lockstep, ALeavingJoinersLastInputsCountWhenTheyComeAfterTheSeatTable) {
     TLockstep host(1, 0b1111, 0), third(3, 0b1111, 0);
     auto toThird = [&](std::uint64_t now) {

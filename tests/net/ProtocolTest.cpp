@@ -29,7 +29,8 @@ std::vector<TMessage> Samples() {
             TCopies{{TInputs{2, 40, {}}, TInputs{3, 41, {TEntry::Command(0)}}, TInputs{1, 40, {TEntry::Truce(), TEntry::Mode(false)}},
                      TInputs{4, 40 + Net::MaxCopySpan, {}}}},
             TRelay{{TInputs{1, 7, {TEntry::Command(2)}}, TInputs{3, 7, {}}, TInputs{4, 7, {TEntry::Resume()}}, TInputs{1, 8, {}}}},
-            TPace{Net::MaxPathMs}};
+            TPace{Net::MaxPathMs},
+            TWant{Net::MaxTick}};
 }
 
 std::vector<std::uint8_t> Bytes(const TMessage& m) { return EncodeMessage(m); }
@@ -137,7 +138,8 @@ const std::vector<TBadCase> BadCases = {
     {"empty", Raw({}), "an empty message"},
     {"too large", Raw(std::vector<std::uint8_t>(Net::MaxMessageBytes + 1, 5)), "too large for a message"},
     {"unknown type zero", Raw({0}), "unknown message type 0"},
-    {"unknown type fifteen", Raw({15, 0, 0}), "unknown message type 15"},
+    {"unknown type sixteen", Raw({16, 0, 0}), "unknown message type 16"},
+    {"a want of tick 0", Raw({15, 0, 0, 0, 0}), "tick out of range (0"},
     {"a pace over its bound", Raw({14, 0x11, 0x27}), "path out of range (10001"},
     // The ping and its answer of earlier versions: retired numbers, never read as anything else.
     {"the retired type seven", Raw({7, 1, 2, 3, 4}), "unknown message type 7"},

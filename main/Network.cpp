@@ -43,12 +43,17 @@ std::string LocalAddresses() {
 std::string SeatName(int seat) { return "Player " + std::to_string(seat); }
 }  // namespace
 
-std::vector<int> RunLockstepTick(TFormMain& form, const TLockstepTick& tick) {
+std::vector<int> RunLockstepTick(TFormMain& form, const TLockstepTick& tick, bool* exits) {
     std::vector<int> truces;
     for (const TAction& a : tick.actions) {
         if (a.truce) {
             if (!form.State->GetPaused()) truces.push_back(a.seat);
             form.State->SetPaused(true);
+            continue;
+        }
+        // The host's exit ends the room once the tick has run: the caller's business.
+        if (a.command.kind == TEventKind::Exit) {
+            if (exits) *exits = true;
             continue;
         }
         form.Apply(a.command);
@@ -102,15 +107,26 @@ void TNetworkLink::End(const std::string& message) {
     if (ended_) return;
     ended_ = true;
     Note(message);
+    // Nothing runs on with the room gone: the box that says so is the usual one, and takes the focus.
+    if (Application) Application->SetNoticesHoldTicks(true);
     if (OnEnded) OnEnded(message);
 }
 
 bool TNetworkLink::Divert(const TGameCommand& c) {
-    // Ending the program is this machine's own business; its leaving reaches the others as a bye.
-    if (c.kind == TEventKind::Exit) return false;
-    if (ended_) return true;
     TLockstep* lockstep = endpoint_->Lockstep();
     const bool host = endpoint_->IsHost();
+    if (c.kind == TEventKind::Exit) {
+        // A joiner's leaving is its own business and reaches the others as a bye. The host's ends the
+        // room at one tick on every machine: the exit goes in as an input, and the program ends once
+        // that tick has run here (the others stop after it too), so that every recording of the game
+        // ends alike.
+        if (!host || !lockstep || ended_ || lockstep->Alone()) return false;
+        if (exitAskedAt_ != 0) return true;
+        if (!lockstep->Queue(TEntry::Exit())) return false;
+        exitAskedAt_ = NowMs();
+        return true;
+    }
+    if (ended_) return true;
     if (!lockstep) {
         // Before the first deal only the host's settings act, on the host alone: its start carries them.
         if (!host) return true;
@@ -151,8 +167,10 @@ bool TNetworkLink::Divert(const TGameCommand& c) {
 }
 
 void TNetworkLink::Truce(bool paused) {
-    if (!endpoint_->Lockstep() || ended_) {
-        // Before the games begin (and after they end) the truce is this machine's own.
+    // Once the room has ended the game stands where every machine left it: nothing changes it.
+    if (ended_) return;
+    if (!endpoint_->Lockstep()) {
+        // Before the games begin the truce is this machine's own.
         form_.State->SetPaused(paused);
         return;
     }
@@ -277,6 +295,12 @@ void TNetworkLink::Idle() {
         Application->IdleAgainIn(50);
         return;
     }
+    // The host's exit waits for its tick; a room that cannot reach it (a machine held up until it is
+    // dropped) is left after a few seconds all the same.
+    if (exitAskedAt_ != 0 && NowMs() - exitAskedAt_ > 5000) {
+        form_.Apply(TGameCommand::Exit());
+        return;
+    }
     // At most one tick a turn: the loop comes back at once when another is due.
     do {
         if (lockstep->Alone()) break;
@@ -300,8 +324,20 @@ void TNetworkLink::Idle() {
         // Between games (the results shown) a truce holds nothing: a window losing the focus to the
         // result window is no news.
         const bool inPlay = form_.PhaseNumber() > 0;
-        for (int seat : RunLockstepTick(form_, *tick))
+        bool exits = false;
+        for (int seat : RunLockstepTick(form_, *tick, &exits))
             if (inPlay) Note(SeatName(seat) + " paused the game (its window lost the focus)");
+        if (exits) {
+            lockstep->Hashed(tick->tick, HashOf(form_));
+            endpoint_->Flush();
+            if (endpoint_->IsHost()) {
+                form_.Apply(TGameCommand::Exit());
+            } else {
+                End("The host ended the network game after tick " + std::to_string(tick->tick) +
+                    ": the game stops here, as on every machine.");
+            }
+            return;
+        }
         MirrorOptions(*tick);
         if (askedTruce_ == static_cast<int>(form_.State->GetPaused())) askedTruce_ = -1;
         lockstep->Hashed(tick->tick, HashOf(form_));

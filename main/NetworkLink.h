@@ -19,8 +19,9 @@ class TFormMain;
 std::string ProgramVersion();
 
 // The game's part of one lockstep tick: the actions in order, then the tick itself unless a truce
-// holds. Returns the seats that began a truce in it.
-std::vector<int> RunLockstepTick(TFormMain& form, const TLockstepTick& tick);
+// holds. Returns the seats that began a truce in it; *exits tells whether the host's exit came in it
+// (it is not applied here).
+std::vector<int> RunLockstepTick(TFormMain& form, const TLockstepTick& tick, bool* exits = nullptr);
 
 class TNetworkLink {
 public:
@@ -74,6 +75,7 @@ private:
     bool waitNoted_ = false;
     bool ended_ = false;
     int askedTruce_ = -1;              // the truce state this machine asked for last, until it holds
+    std::uint64_t exitAskedAt_ = 0;    // the host's exit went in as an input then (0: not asked)
     std::vector<std::string> notes_;
     std::string lastNetNote_;   // the newest note of the network itself
 };

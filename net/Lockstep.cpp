@@ -27,6 +27,7 @@ std::vector<TAction> ActionsOf(const TEntry& e, int seat) {
         case TEntryKind::SeatChange: return {{false, TGameCommand::SeatChange(e.seat, e.value), seat}};
         case TEntryKind::Mode: return {{false, TGameCommand::Mode(e.value != 0), seat}};
         case TEntryKind::Results: return {{false, TGameCommand::Results(), seat}};
+        case TEntryKind::Exit: return {{false, TGameCommand::Exit(), seat}};
     }
     return {};
 }
@@ -184,6 +185,7 @@ void TLockstep::GoOnAlone(const std::string& note) {
 
 void TLockstep::Lost(int seat, const std::string& why) {
     if (alone_ || seat < 1 || seat > Net::Seats || seat == seat_ || !Has(seat)) return;
+    if (hostGone_) return;   // it said bye: the ticks it completed run out first
     if (Host()) {
         Violation(seat, why);
         return;
@@ -259,8 +261,16 @@ void TLockstep::Receive(int from, const TMessage& message, std::uint64_t nowMs) 
             Drop(from, lastInput_[static_cast<std::size_t>(from)] + 1, "left the room");
         } else {
             notes_.push_back(m->reason == TByeReason::OutOfStep ? "the host stopped: out of step" : "the host left");
-            for (int s = 1; s <= Net::Seats; ++s) Drop(s, next_, "");
-            alone_ = true;
+            // Everything the host sent came before its bye: the ticks whose inputs are all in still
+            // run here, as they ran or run on every machine that has them (the host's own last tick,
+            // and an exit it gave, among them). The room ends at the first tick that cannot be complete.
+            hostGone_ = true;
+            endTick_ = next_;
+            while (Complete(endTick_)) ++endTick_;
+            if (next_ >= endTick_) {
+                for (int s = 1; s <= Net::Seats; ++s) Drop(s, next_, "");
+                alone_ = true;
+            }
         }
     } else {
         Violation(from, "a message of the joining (type " + std::to_string(static_cast<int>(MessageTypes[message.index()])) + ") in play");
@@ -369,8 +379,21 @@ void TLockstep::AdaptDelay(std::uint64_t nowMs) {
     }
 }
 
+bool TLockstep::Complete(std::uint32_t tick) const {
+    for (int s = 1; s <= Net::Seats; ++s) {
+        const auto i = static_cast<std::size_t>(s);
+        if (tick >= from_[i] && tick < until_[i] && !inputs_[i].count(tick)) return false;
+    }
+    return true;
+}
+
 std::optional<TLockstepTick> TLockstep::Step(std::uint64_t nowMs) {
     now_ = nowMs;
+    if (hostGone_ && !alone_ && next_ >= endTick_) {
+        for (int s = 1; s <= Net::Seats; ++s) Drop(s, next_, "");
+        alone_ = true;
+        return std::nullopt;
+    }
     if (!alone_) {
         for (int s = 1; s <= Net::Seats; ++s) {
             if (s == seat_ || !Has(s) || (!Host() && s != 1)) continue;
@@ -384,7 +407,7 @@ std::optional<TLockstepTick> TLockstep::Step(std::uint64_t nowMs) {
                 Drop(s, lastInput_[i] + 1, "no inputs for 3 s");
                 continue;
             }
-            if (nowMs - heard_[i] < Net::SilenceMs) continue;
+            if (nowMs - heard_[i] < Net::SilenceMs || hostGone_) continue;
             if (Host()) {
                 Drop(s, lastInput_[i] + 1, "silent for 3 s");
             } else {
@@ -396,6 +419,8 @@ std::optional<TLockstepTick> TLockstep::Step(std::uint64_t nowMs) {
             }
         }
         AdaptDelay(nowMs);
+        // A joiner that lost its host runs no tick more: no other machine would run it alike.
+        if (alone_) return std::nullopt;
     }
     // This seat's batches up to the delay ahead; every tick gets one, an empty one when nothing happened.
     const auto own = static_cast<std::size_t>(seat_);

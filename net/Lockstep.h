@@ -152,6 +152,8 @@ private:
     void KeepCopy(int toSeat, const TInputs& inputs);
     void AppendCopies(int toSeat);
     bool Has(int seat) const { return mask_ & (1u << (seat - 1)); }
+    // Every seat's inputs for the tick are in.
+    bool Complete(std::uint32_t tick) const;
 
     int seat_;
     std::uint8_t mask_;
@@ -198,6 +200,8 @@ private:
     int desyncSeat_ = 0;
     bool alone_ = false;
     bool mayJoinAgain_ = false;
+    bool hostGone_ = false;         // joiner: the host said bye; the ticks complete before endTick_ run
+    std::uint32_t endTick_ = 0;
     std::vector<TOutgoing> outbox_;
     std::vector<std::string> notes_;
 };

@@ -27,7 +27,8 @@ void EncodeEntry(TOut& out, const TEntry& e) {
         case TEntryKind::Mode: out.U8(e.value ? 1 : 0); break;
         case TEntryKind::Truce:
         case TEntryKind::Resume:
-        case TEntryKind::Results: break;
+        case TEntryKind::Results:
+        case TEntryKind::Exit: break;
     }
 }
 
@@ -35,7 +36,7 @@ TEntry DecodeEntry(TIn& in, int seat, const std::string& at) {
     TEntry e;
     const std::uint64_t kind = in.U8("an input");
     if (in.Failed()) return e;
-    if (kind < 1 || kind > 7) {
+    if (kind < 1 || kind > 8) {
         in.Fail("unknown input kind " + std::to_string(kind) + at);
         return e;
     }
@@ -64,7 +65,8 @@ TEntry DecodeEntry(TIn& in, int seat, const std::string& at) {
             break;
         case TEntryKind::Truce:
         case TEntryKind::Resume:
-        case TEntryKind::Results: break;
+        case TEntryKind::Results:
+        case TEntryKind::Exit: break;
     }
     return e;
 }

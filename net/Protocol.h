@@ -57,6 +57,7 @@ enum class TEntryKind : std::uint8_t {
     SeatChange = 5,  // a seat's choice: seat 1..4, choice 0..3
     Mode = 6,        // 1 real time, 0 turn by turn
     Results = 7,     // 結果清算
+    Exit = 8,        // 争奪終了 or 終決 on the host: the room ends after this tick on every machine
 };
 
 struct TEntry {
@@ -78,6 +79,7 @@ struct TEntry {
     }
     static TEntry Mode(bool realTime) { return {TEntryKind::Mode, 0, realTime ? std::uint8_t{1} : std::uint8_t{0}, 0, {}, true}; }
     static TEntry Results() { return {TEntryKind::Results, 0, 0, 0, {}, true}; }
+    static TEntry Exit() { return {TEntryKind::Exit, 0, 0, 0, {}, true}; }
     // Only the host's seat may send the host's kinds.
     bool HostOnly() const { return kind >= TEntryKind::Start; }
     friend bool operator==(const TEntry&, const TEntry&) = default;

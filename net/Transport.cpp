@@ -6,6 +6,7 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -94,6 +95,18 @@ TNetEndpoint::~TNetEndpoint() {
         enet_peer_disconnect_later(peer, 0);
     }
     enet_host_flush(enet_);
+    // The connections close once all that was sent on them has arrived (a lost packet goes again):
+    // the last ticks' inputs, an exit and the bye reach every machine on a lossy link too. Not for
+    // longer than a moment: a machine that does not answer is not waited for.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(CloseWithinMs);
+    auto open = [this] {
+        for (std::size_t i = 0; i < enet_->peerCount; ++i)
+            if (enet_->peers[i].state != ENET_PEER_STATE_DISCONNECTED && enet_->peers[i].state != ENET_PEER_STATE_ZOMBIE) return true;
+        return false;
+    };
+    ENetEvent event;
+    while (open() && std::chrono::steady_clock::now() < until)
+        if (enet_host_service(enet_, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
     enet_host_destroy(enet_);
 }
 

@@ -110,6 +110,8 @@ private:
     std::array<TLossWatch, 16> loss_{};   // by peer, as many as a room has (PeerSlots)
     // The host's connection slots: three joiners, and room to turn others away by name.
     static constexpr std::size_t PeerSlots = 16;
+    // How long a machine that leaves waits for what it sent last to arrive.
+    static constexpr int CloseWithinMs = 1500;
     // Connections without a seat: dropped when no hello has come within HelloWithinMs; beyond
     // MaxKnocking at once, a new one is turned away and told so. The slots are never all held by
     // machines without a seat.

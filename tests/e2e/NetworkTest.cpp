@@ -388,7 +388,8 @@ TEST_F(Network, WhenTheJoinerVanishesTheComputerTakesItsSeatOnTheHost) {
     auto dropNamed = [&] {
         const QImage shot = host.Shot().copy(status());
         return !ShowsLine(shot, joined, true) &&
-               (ShowsLine(shot, QStringLiteral("seat 2: silent for 3 s"), false) || ShowsLine(shot, QStringLiteral("seat 2 left"), false) ||
+               (ShowsLine(shot, QStringLiteral("seat 2: silent for 3 s"), false) ||
+                ShowsLine(shot, QStringLiteral("seat 2: the connection was lost"), false) ||
                 ShowsLine(shot, QStringLiteral("seat 2: no inputs for 3 s"), false));
     };
     ASSERT_FALSE(comShown()) << "a person's seat while the joiner is there";

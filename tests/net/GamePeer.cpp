@@ -2,7 +2,8 @@
 // One machine of a network game for the tests: the game's windows offscreen, driven through the
 // program's own network link (its commands, truces and ticks) as fast as the lockstep allows, with
 // random commands and truces for its own seat; the host also picks seats and modes and ends games.
-//   net_game_peer host CODE JOINERS GAMES SEED RECDIR        prints "port N" first
+//   net_game_peer host CODE JOINERS GAMES SEED RECDIR [exit] prints "port N" first; with "exit" the host
+//                                                            leaves with 争奪終了 in the middle of its last game
 //   net_game_peer join PORT CODE GAMES SEED RECDIR [LINK]    LINK: "DELAY_MS JITTER_MS LOSS_PERCENT [BURST_MS]", or
 //                                                            "vanish N": the process dies in its Nth game
 // Each prints "state HASH GAMES RECORDINGS DIGEST" at the end (the same on every machine), then
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     const int wantGames = std::stoi(argv[4]);
     const std::uint64_t seed = std::stoull(argv[5]);
     const std::filesystem::path recordings = std::filesystem::absolute(argv[6]);
+    const bool hostExits = hosting && argc >= 8 && std::string(argv[7]) == "exit";
 
     // The toolkit's notes about offscreen windows would bury the test's output.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -140,10 +142,21 @@ int main(int argc, char** argv) {
     std::uint32_t lastTick = 0;
     std::uint64_t lastTickAt = NowMs(), longestWait = 0;
     int delay = 1;
-    main.BeforeCommand = [previous = main.BeforeCommand, &games, &startAsked](const TGameCommand& c) {
+    bool exited = false;   // this machine's program ends (the host's exit, or its own after the host's)
+    main.BeforeCommand = [previous = main.BeforeCommand, &games, &startAsked, &exited](const TGameCommand& c) {
         if (c.kind == TEventKind::Start) ++games, startAsked = false;
+        if (c.kind == TEventKind::Exit) exited = true;
         if (previous) previous(c);
     };
+    // The state where the program ends: the recording of the last game was written as it ended.
+    auto finish = [&] {
+        done = true;
+        finalTick = ends.Lockstep()->NextTick() - 1;
+        finalHash = HashOf(main);
+        finalRecorded = recorded;
+        finalDigest = digest;
+    };
+    const std::string hostEnded = "The host ended the network game after tick ";
     // The last game is played to its end, its recording saved: the state then is compared.
     main.AfterTick = [&, previous = main.AfterTick]() {
         if (previous) previous();
@@ -172,6 +185,14 @@ int main(int argc, char** argv) {
             playTicks = 0;
         }
         net.Idle();
+        if (!ended.empty() && ended.rfind(hostEnded, 0) == 0 && !hosting) {
+            // The room ended at the host's exit: this machine leaves too, its game where every one stopped.
+            main.Button_ExitClick();
+        }
+        if (exited) {
+            finish();
+            break;
+        }
         TLockstep* l = ends.Lockstep();
         const std::uint64_t now = NowMs();
         if (l && l->NextTick() == lastTick) {
@@ -185,7 +206,10 @@ int main(int argc, char** argv) {
             lastTick = l->NextTick();
             lastTickAt = now;
         }
-        if (hosting && main.PhaseNumber() == 3 && ++playTicks == endAfter) main.Button_QuitClick();
+        if (hosting && main.PhaseNumber() == 3 && ++playTicks == endAfter) {
+            if (hostExits && games >= wantGames) main.Button_ExitClick();
+            else main.Button_QuitClick();
+        }
         if (vanishIn > 0 && games == vanishIn && main.PhaseNumber() == 3) std::_Exit(0);
         // A person's keys (any cluster drives this machine's seat), now and then a truce and its end.
         if (random() % 3 == 0) main.SeatCommand(1 + static_cast<int>(random() % 4), static_cast<int>(random() % 5));
@@ -199,6 +223,7 @@ int main(int argc, char** argv) {
     // until the host has seen every machine's inputs beyond the last tick compared, then the host
     // leaves, and the joiners go when they find it gone.
     net.OnEnded = nullptr;
+    if (exited) return 0;   // every machine has what the last tick needed: the room is over
     const std::uint64_t linger = NowMs() + 30000;
     TLockstep& lockstep = *ends.Lockstep();
     auto everyonePast = [&] {

@@ -150,6 +150,31 @@ INSTANTIATE_TEST_SUITE_P(Machines, NetGames,
 
 class NetGamesFault : public NetGamesBase {};
 
+// The host leaves with 争奪終了 in the middle of a game, on a link that delays and loses: every machine
+// stops after the same tick (the exit goes to all as an input), and its recording of that game
+// verifies to the host's line.
+TEST_F(NetGamesFault, TheHostLeavingMidGameOnALossyLinkEndsEveryMachineAtOneTick) {
+    TPeer host = Start("host", "host 1357 3 2 31 RECDIR exit");
+    const std::string port = host.Line();
+    ASSERT_EQ(port.rfind("port ", 0), 0u) << port;
+    std::vector<TPeer> joiners;
+    for (int i = 0; i < 3; ++i)
+        joiners.push_back(Start("join" + std::to_string(i), "join " + port.substr(5) + " 1357 2 " + std::to_string(301 + i) +
+                                                                " RECDIR '80 0 5'"));
+    const std::string want = host.Line();
+    EXPECT_EQ(want.rfind("state ", 0), 0u) << want;
+    host.Line();
+    EXPECT_EQ(host.Close(), 0);
+    const std::string line = Verify(Newest(host.folder));
+    EXPECT_EQ(line.rfind("ok ", 0), 0u) << line;
+    for (TPeer& joiner : joiners) {
+        EXPECT_EQ(joiner.Line(), want) << "the same state and the same recordings";
+        joiner.Line();
+        EXPECT_EQ(joiner.Close(), 0);
+        EXPECT_EQ(Verify(Newest(joiner.folder)), line);
+    }
+}
+
 TEST_F(NetGamesFault, AJoinerThatDiesIsPlayedByTheComputerThenComesBackAndCatchesUp) {
     TPeer host = Start("host", "host 1357 3 30 21 RECDIR");
     const std::string port = host.Line();

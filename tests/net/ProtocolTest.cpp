@@ -10,7 +10,8 @@
 namespace {
 std::vector<TMessage> Samples() {
     TInputs host{1, 77, {TEntry::Start(0x0123456789abcdefULL, false, {0, 0, 2, 3}), TEntry::SeatChange(3, 1),
-                         TEntry::Mode(true), TEntry::Command(4), TEntry::Results(), TEntry::Truce(), TEntry::Resume()}};
+                         TEntry::Mode(true), TEntry::Command(4), TEntry::Results(), TEntry::Truce(), TEntry::Resume(),
+                         TEntry::Exit()}};
     TInputs joiner{3, Net::MaxTick, {TEntry::Command(0), TEntry::Command(1), TEntry::Command(2), TEntry::Truce()}};
     return {THello{Net::ProtocolVersion, 1234, "1.0", {}},
             THello{Net::ProtocolVersion, 1234, "1.0", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 255}},
@@ -172,7 +173,8 @@ const std::vector<TBadCase> BadCases = {
     {"seventeen inputs in a tick", Changed(JoinerInputs, 6, 17), "number of inputs out of range (17"},
     {"more inputs counted than sent", Changed(JoinerInputs, 6, 2), "truncated: the message ends inside an input"},
     {"fewer inputs counted than sent", Changed(JoinerInputs, 6, 0), "bytes after the end"},
-    {"an unknown input kind", Changed(JoinerInputs, 7, 8), "unknown input kind 8 at tick 9"},
+    {"an unknown input kind", Changed(JoinerInputs, 7, 9), "unknown input kind 9 at tick 9"},
+    {"a joiner's exit", Changed(JoinerInputs, 7, 8), "a host's input (kind 8) from seat 3"},
     {"an input kind zero", Changed(JoinerInputs, 7, 0), "unknown input kind 0"},
     {"a command code 5", Changed(JoinerInputs, 8, 5), "command code at tick 9 out of range (5"},
     {"a command cut short", Cut(JoinerInputs, 8), "truncated: the message ends inside a command"},

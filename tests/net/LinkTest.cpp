@@ -213,18 +213,29 @@ TEST_F(HostAlone, AnErrorsBoxDoesNotHoldTheTicks) {
     Application->OnException = reported;
 }
 
+// A room on the loopback address with one joiner let in: the host's endpoint and the joiner's.
+struct TRoomWithAJoiner {
+    std::unique_ptr<TNetEndpoint> host, joiner;
+};
+TRoomWithAJoiner RoomWithAJoiner(std::uint16_t code) {
+    std::string error;
+    TRoomWithAJoiner room;
+    room.host = TNetEndpoint::Host("127.0.0.1", 0, code, ProgramVersion(), error);
+    EXPECT_TRUE(room.host) << error;
+    if (room.host) room.joiner = TNetEndpoint::Join("127.0.0.1", room.host->Port(), code, ProgramVersion(), error);
+    EXPECT_TRUE(room.joiner) << error;
+    const std::uint64_t deadline = NowMs() + 5000;
+    while (room.joiner && room.joiner->Seat() == 0 && NowMs() < deadline) {
+        room.host->Poll(1, NowMs());
+        room.joiner->Poll(1, NowMs());
+    }
+    return room;
+}
+
 // Another machine's state differs: the game stops here with a message naming the tick and the seat.
 TEST(Joiner, StopsWhenAnotherMachinesStateDiffers) {
-    std::string error;
-    auto host = TNetEndpoint::Host("127.0.0.1", 0, 78, ProgramVersion(), error);
-    ASSERT_TRUE(host) << error;
-    auto joiner = TNetEndpoint::Join("127.0.0.1", host->Port(), 78, ProgramVersion(), error);
-    ASSERT_TRUE(joiner) << error;
-    std::uint64_t deadline = NowMs() + 5000;
-    while (joiner->Seat() == 0 && NowMs() < deadline) {
-        host->Poll(1, NowMs());
-        joiner->Poll(1, NowMs());
-    }
+    auto [host, joiner] = RoomWithAJoiner(78);
+    ASSERT_TRUE(joiner);
     ASSERT_EQ(joiner->Seat(), 2);
     THeadlessGame game{3};
     TNetworkLink link(game.Main(), std::move(joiner), "127.0.0.1", -1);
@@ -232,7 +243,7 @@ TEST(Joiner, StopsWhenAnotherMachinesStateDiffers) {
     std::string ended;
     link.OnEnded = [&](const std::string& message) { ended = message; };
     host->Begin(NowMs());
-    deadline = NowMs() + 5000;
+    std::uint64_t deadline = NowMs() + 5000;
     bool told = false;
     while (ended.empty() && NowMs() < deadline) {
         host->Poll(0, NowMs());
@@ -255,16 +266,8 @@ TEST(Joiner, StopsWhenAnotherMachinesStateDiffers) {
 }
 
 TEST(Joiner, ShowsTheHostsChoicesAndPlaysItsOwnSeat) {
-    std::string error;
-    auto host = TNetEndpoint::Host("127.0.0.1", 0, 77, ProgramVersion(), error);
-    ASSERT_TRUE(host) << error;
-    auto joiner = TNetEndpoint::Join("127.0.0.1", host->Port(), 77, ProgramVersion(), error);
-    ASSERT_TRUE(joiner) << error;
-    const std::uint64_t deadline = NowMs() + 5000;
-    while (joiner->Seat() == 0 && NowMs() < deadline) {
-        host->Poll(1, NowMs());
-        joiner->Poll(1, NowMs());
-    }
+    auto [host, joiner] = RoomWithAJoiner(77);
+    ASSERT_TRUE(joiner);
     ASSERT_EQ(joiner->Seat(), 2);
 
     THeadlessGame game{9};
@@ -329,16 +332,8 @@ TEST(Joiner, ShowsTheHostsChoicesAndPlaysItsOwnSeat) {
 // A joiner that hears nothing from its host cannot tell whether the host, itself or the network
 // stopped: it says so, and gives the command that takes its seat back while the games go on.
 TEST(Joiner, CutOffItIsToldHowToJoinAgain) {
-    std::string error;
-    auto host = TNetEndpoint::Host("127.0.0.1", 0, 77, ProgramVersion(), error);
-    ASSERT_TRUE(host) << error;
-    auto joiner = TNetEndpoint::Join("127.0.0.1", host->Port(), 77, ProgramVersion(), error);
-    ASSERT_TRUE(joiner) << error;
-    std::uint64_t deadline = NowMs() + 5000;
-    while (joiner->Seat() == 0 && NowMs() < deadline) {
-        host->Poll(1, NowMs());
-        joiner->Poll(1, NowMs());
-    }
+    auto [host, joiner] = RoomWithAJoiner(77);
+    ASSERT_TRUE(joiner);
     ASSERT_EQ(joiner->Seat(), 2);
     THeadlessGame game{9};
     const std::string address = "127.0.0.1:" + std::to_string(host->Port());
@@ -348,7 +343,7 @@ TEST(Joiner, CutOffItIsToldHowToJoinAgain) {
     link.OnEnded = [&](const std::string& message) { ended = message; };
     host->Begin(NowMs());
     // A few ticks together (fewer than a hash's, which this bare host would not answer).
-    deadline = NowMs() + 5000;
+    std::uint64_t deadline = NowMs() + 5000;
     while (!(link.Endpoint().Lockstep() && link.Endpoint().Lockstep()->NextTick() > 10) && NowMs() < deadline) {
         host->Poll(0, NowMs());
         if (host->Lockstep()->NextTick() <= 12) host->Lockstep()->Step(NowMs());

@@ -98,7 +98,7 @@ TNetEndpoint::~TNetEndpoint() {
     // The connections close once all that was sent on them has arrived (a lost packet goes again):
     // the last ticks' inputs, an exit and the bye reach every machine on a lossy link too. Not for
     // longer than a moment: a machine that does not answer is not waited for.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(CloseWithinMs);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(closeWithinMs_);
     auto open = [this] {
         for (std::size_t i = 0; i < enet_->peerCount; ++i)
             if (enet_->peers[i].state != ENET_PEER_STATE_DISCONNECTED && enet_->peers[i].state != ENET_PEER_STATE_ZOMBIE) return true;
@@ -236,6 +236,7 @@ TNetEndpoint::TTraffic TNetEndpoint::Traffic() const {
     t.sentBytes = enet_->totalSentData + UdpIp * t.sentDatagrams;
     t.receivedBytes = enet_->totalReceivedData + UdpIp * t.receivedDatagrams;
     t.sentCopies = sentCopies_;
+    t.sentAsked = sentAsked_;
     return t;
 }
 
@@ -255,7 +256,11 @@ void TNetEndpoint::Send(ENetPeer* peer, const TMessage& message, bool copy, bool
     const std::vector<std::uint8_t> bytes = EncodeMessage(message);
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), copy ? ENET_PACKET_FLAG_UNSEQUENCED : ENET_PACKET_FLAG_RELIABLE);
     if (enet_peer_send(peer, copy ? CopyChannel : 0, packet) != 0) enet_packet_destroy(packet);
-    else if (copy) ++loss_[static_cast<std::size_t>(peer - enet_->peers)].copies, ++sentCopies_;
+    else if (copy) {
+        // Every unreliable packet is left out of the reliable ones whose resends tell a lossy link.
+        ++loss_[static_cast<std::size_t>(peer - enet_->peers)].copies;
+        ++(asked ? sentAsked_ : sentCopies_);
+    }
 }
 
 std::uint32_t TNetEndpoint::RoundTripMs(int seat) const {

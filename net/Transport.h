@@ -41,11 +41,15 @@ public:
     // included).
     struct TTraffic {
         std::uint64_t sentBytes = 0, receivedBytes = 0, sentDatagrams = 0, receivedDatagrams = 0;
-        std::uint64_t sentCopies = 0;   // messages of copies of inputs among what was sent
+        std::uint64_t sentCopies = 0;   // messages of copies of inputs among what was sent, for a lossy link
+        std::uint64_t sentAsked = 0;    // wants, and copies that a want asked for
     };
     TTraffic Traffic() const;
     // The UDP socket, to wake a loop when a packet comes.
     int Socket() const;
+    // How long a machine that leaves waits, up to, for what it sent last to arrive (1500 ms). Tests that
+    // run every machine in one process, where no other machine answers while one closes, set 0.
+    static void SetCloseWithin(int ms) { closeWithinMs_ = ms; }
     // This machine's seat: 1 the host; a joiner's once welcomed, 0 before.
     int Seat() const { return seat_; }
     // A joiner: the key of the seat it had in this room, presented in its hello (set before the first
@@ -111,7 +115,7 @@ private:
     // The host's connection slots: three joiners, and room to turn others away by name.
     static constexpr std::size_t PeerSlots = 16;
     // How long a machine that leaves waits for what it sent last to arrive.
-    static constexpr int CloseWithinMs = 1500;
+    static inline int closeWithinMs_ = 1500;
     // Connections without a seat: dropped when no hello has come within HelloWithinMs; beyond
     // MaxKnocking at once, a new one is turned away and told so. The slots are never all held by
     // machines without a seat.
@@ -133,4 +137,5 @@ private:
     static constexpr std::size_t MaxGuessers = 4096;
     std::map<std::uint32_t, TGuesses> guesses_;
     std::uint64_t sentCopies_ = 0;
+    std::uint64_t sentAsked_ = 0;
 };

@@ -29,6 +29,11 @@
 #include "support/HeadlessGame.h"
 
 namespace {
+// Every machine here runs in this one process: none answers while another closes.
+[[maybe_unused]] const bool closeAtOnce = [] {
+    TNetEndpoint::SetCloseWithin(0);
+    return true;
+}();
 struct TParseCase {
     std::vector<std::string> args;
     bool ok;

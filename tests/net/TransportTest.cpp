@@ -15,6 +15,11 @@
 #include "net/Transport.h"
 
 namespace {
+// Every machine here runs in this one process: none answers while another closes.
+[[maybe_unused]] const bool closeAtOnce = [] {
+    TNetEndpoint::SetCloseWithin(0);
+    return true;
+}();
 constexpr std::uint16_t Code = 4321;
 const std::string Version = "1.0";
 

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QIcon>
 #include <QStyleFactory>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include "main/NetworkLink.h"
 #include "main/Playback.h"
 #include "main/Recording.h"
+#include "net/Discovery.h"
 #include "net/SeatKeys.h"
 #include "platform/Application.h"
 #include "platform/Fonts.h"
@@ -95,6 +98,38 @@ void CreateGameWindows() {
     Application->CreateForm(FormOption);
     Application->CreateForm(FormResult);
     Application->CreateForm(FormHelp);
+}
+
+// --list-rooms: asks the local network three times in a second and a half, then prints one line a room.
+int ListRooms(std::uint16_t port) {
+    std::string error;
+    auto finder = TRoomFinder::Open(port, error);
+    if (!finder) {
+        std::fprintf(stderr, "suzuboshi: %s\n", error.c_str());
+        return 3;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] {
+        return static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    };
+    for (std::uint64_t nextAsk = 0; elapsed() < 1500;) {
+        if (elapsed() >= nextAsk) {
+            finder->Ask();
+            nextAsk += 500;
+        }
+        const std::uint64_t now = elapsed(), until = std::min<std::uint64_t>(nextAsk, 1500);
+        finder->Poll(static_cast<std::uint32_t>(until > now ? until - now : 1), now);
+    }
+    const auto rooms = finder->Rooms();
+    for (const TRoomFound& room : rooms) std::printf("%s\n", room.Describe().c_str());
+    if (rooms.empty()) {
+        std::string asked;
+        for (const std::string& at : finder->AskedAt()) asked += (asked.empty() ? "" : ", ") + at;
+        std::fprintf(stderr, "suzuboshi: no room answered on the local network (asked %s)\n", asked.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 // The whole run after the command line was read: the windows, the loop, and what ends it.
@@ -225,6 +260,7 @@ int main(int argc, char** argv) {
         std::fputs(VersionText().c_str(), stdout);
         return 0;
     }
+    if (line.task == TCommandLine::TTask::ListRooms) return ListRooms(line.network.port);
     const int code = Run(argc, argv, line);
     // Everything is written and every window gone: a signal that ended the run ends the process too.
     RaiseCaughtSignal();

@@ -23,6 +23,7 @@ const char* OptionOf(TTask task) {
         case TTask::Verify: return "--verify-replay";
         case TTask::Host: return "--host";
         case TTask::Join: return "--join";
+        case TTask::ListRooms: return "--list-rooms";
         default: return "";
     }
 }
@@ -66,6 +67,16 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCommandLine& line, 
             line.file = args[++i];
         } else if (a == "--replay-last") {
             if (!choose(TTask::ReplayLast)) return false;
+        } else if (a == "--list-rooms") {
+            if (!choose(TTask::ListRooms)) return false;
+            const std::string port = value(i);
+            if (!port.empty()) {
+                if (!Digits(port, 5) || std::stoul(port) < 1 || std::stoul(port) > 65535) {
+                    error = "--list-rooms: the port \"" + port + "\" is not a number from 1 to 65535";
+                    return false;
+                }
+                line.network.port = static_cast<std::uint16_t>(std::stoul(port));
+            }
         } else if (a == "--host") {
             if (!choose(TTask::Host)) return false;
             line.network.host = true;
@@ -123,12 +134,15 @@ std::string UsageText(const std::string& program) {
            "      --replay-last        watch the newest recorded game\n"
            "      --verify-replay FILE play a recording again without windows and check it\n"
            "      --host [PORT]        open a network room (UDP port " + std::to_string(Net::DefaultPort) + " unless given)\n"
-           "      --join [HOST[:PORT]] join a network room; without an address, a window asks for it\n"
+           "      --join [HOST[:PORT]] join a network room; without an address, a window lists the rooms\n"
+           "                           on the local network and asks for the room's code\n"
+           "      --list-rooms [PORT]  list the rooms open on the local network and exit\n"
            "      --code NNNN          the room's four-digit code, with --host or --join\n";
 }
 
 std::string VersionText() { return std::string("suzuboshi ") + SUZUBOSHI_VERSION + "\n"; }
 
 bool NeedsDisplay(const TCommandLine& line) {
-    return line.task != TTask::Help && line.task != TTask::Version && line.task != TTask::Verify;
+    return line.task != TTask::Help && line.task != TTask::Version && line.task != TTask::Verify &&
+           line.task != TTask::ListRooms;
 }

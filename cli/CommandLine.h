@@ -11,13 +11,13 @@
 struct TNetRequest {
     bool host = false;
     bool join = false;
-    std::string address;                       // join: HOST[:PORT]; empty asks in the join window
-    std::uint16_t port = Net::DefaultPort;     // host: the port to listen on
+    std::string address;                       // join: HOST[:PORT]; empty lists the local network's rooms in the join window
+    std::uint16_t port = Net::DefaultPort;     // host: the port to listen on; list rooms: the port asked
     int code = -1;                             // the room code 0..9999; -1: drawn (host) or asked (join)
 };
 
 struct TCommandLine {
-    enum class TTask { Play, Help, Version, Replay, ReplayLast, Verify, Host, Join };
+    enum class TTask { Play, Help, Version, Replay, ReplayLast, Verify, Host, Join, ListRooms };
     TTask task = TTask::Play;
     std::string file;       // --replay, --verify-replay
     TNetRequest network;    // --host, --join, --code

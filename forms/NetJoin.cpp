@@ -1,20 +1,97 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The join window: two fields and two buttons; it stays until both fields hold what a room needs.
+// The join window: the rooms on the local network, two fields and two buttons; it stays until both
+// fields hold what a room needs.
 #include "NetJoin.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QCoreApplication>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 
+#include <memory>
+
+#include "../net/Discovery.h"
 #include "../net/Transport.h"
 
-bool AskJoin(std::string& address, int& code) {
+namespace {
+// The rooms that answer, kept up to date while the window is open: asked again every 1.5 s, and a room
+// that has not answered for 5 s leaves the list.
+class TRoomList {
+public:
+    TRoomList(QListWidget* list, std::uint16_t port) : list_(list) {
+        std::string error;
+        finder_ = TRoomFinder::Open(port, error);
+        if (!finder_) {
+            Show({QStringLiteral("The local network cannot be searched: %1.").arg(QString::fromStdString(error))});
+            return;
+        }
+        clock_.start();
+        finder_->Ask();
+        Show({QStringLiteral("Searching the local network for rooms…")});
+        timer_.setInterval(100);
+        QObject::connect(&timer_, &QTimer::timeout, list, [this] { Update(); });
+        timer_.start();
+    }
+
+private:
+    void Update() {
+        const auto now = static_cast<std::uint64_t>(clock_.elapsed());
+        if (now >= nextAsk_) {
+            finder_->Ask();
+            nextAsk_ = now + AskEveryMs;
+        }
+        finder_->Poll(0, now);
+        const auto rooms = finder_->Rooms(now > ForgetMs ? now - ForgetMs : 0);
+        if (rooms.empty()) {
+            Show({now < 3000 ? QStringLiteral("Searching the local network for rooms…")
+                             : QStringLiteral("No room has answered on the local network yet. A room on another "
+                                              "port, or beyond a router, is joined by its address.")});
+            return;
+        }
+        QStringList lines, places;
+        for (const TRoomFound& room : rooms) {
+            lines << QString::fromStdString(room.Describe());
+            places << QString::fromStdString(room.Where());
+        }
+        Show(lines, places);
+    }
+
+    // The list's lines; those with a place can be chosen.
+    void Show(const QStringList& lines, const QStringList& places = {}) {
+        if (lines == shown_) return;
+        shown_ = lines;
+        const QString chosen = list_->currentItem() ? list_->currentItem()->data(Qt::UserRole).toString() : QString();
+        list_->clear();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            auto* item = new QListWidgetItem(lines[i], list_);
+            if (i < places.size()) {
+                item->setData(Qt::UserRole, places[i]);
+                if (places[i] == chosen) list_->setCurrentItem(item);
+            } else {
+                item->setFlags(Qt::NoItemFlags);
+            }
+        }
+    }
+
+    static constexpr std::uint64_t AskEveryMs = 1500, ForgetMs = 5000;
+    QListWidget* list_;
+    std::unique_ptr<TRoomFinder> finder_;
+    QElapsedTimer clock_;
+    QTimer timer_;
+    std::uint64_t nextAsk_ = AskEveryMs;
+    QStringList shown_;
+};
+}  // namespace
+
+bool AskJoin(std::string& address, int& code, std::uint16_t listPort) {
     QDialog window;
     window.setObjectName(QStringLiteral("NetJoin"));
     window.setWindowTitle(QStringLiteral("鈴星鉱: join a network game"));
@@ -29,6 +106,25 @@ bool AskJoin(std::string& address, int& code) {
     auto* problem = new QLabel(&window);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &window);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Join"));
+    auto* rooms = new QListWidget(&window);
+    rooms->setObjectName(QStringLiteral("Rooms"));
+    rooms->setMinimumWidth(460);
+    rooms->setFixedHeight(110);
+    TRoomList roomList(rooms, listPort);
+    // A room chosen gives its address; its code is still the host's to tell.
+    QObject::connect(rooms, &QListWidget::itemClicked, &window, [=](QListWidgetItem* item) {
+        if (item->data(Qt::UserRole).isNull()) return;
+        where->setText(item->data(Qt::UserRole).toString());
+        room->setFocus();
+    });
+    QObject::connect(rooms, &QListWidget::itemActivated, &window, [=](QListWidgetItem* item) {
+        if (item->data(Qt::UserRole).isNull()) return;
+        where->setText(item->data(Qt::UserRole).toString());
+        if (room->text().size() == 4) buttons->button(QDialogButtonBox::Ok)->click();
+        else room->setFocus();
+    });
+    form->addRow(new QLabel(QStringLiteral("Rooms on the local network (the room code is the host's to tell):"), &window));
+    form->addRow(rooms);
     form->addRow(QStringLiteral("Host address"), where);
     form->addRow(QStringLiteral("Room code"), room);
     form->addRow(problem);
@@ -47,6 +143,7 @@ bool AskJoin(std::string& address, int& code) {
         }
         window.accept();
     });
+    where->setFocus();
     if (window.exec() != QDialog::Accepted) return false;
     address = where->text().trimmed().toStdString();
     code = room->text().toInt();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <random>
 
 namespace {
@@ -59,6 +60,29 @@ constexpr std::uint8_t CopyChannel = 1;
 void KeepEveryCopy(ENetPeer* peer) {
     enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
 }
+// The rooms this process hosts, by their ENet host, for the answer to a query (ENet's hook is told
+// only the host).
+std::mutex roomsLock;
+std::map<const ENetHost*, const TNetEndpoint*> rooms;
+
+// Called for every datagram that reaches a room's port, before ENet reads it: a query for rooms is
+// answered here and goes no further; everything else is ENet's.
+int ENET_CALLBACK AnswerRoomQuery(ENetHost* host, ENetEvent*) {
+    if (!IsRoomQuery(host->receivedData, host->receivedDataLength)) return 0;
+    std::vector<std::uint8_t> answer;
+    {
+        const std::lock_guard<std::mutex> lock(roomsLock);
+        const auto room = rooms.find(host);
+        if (room == rooms.end()) return 1;
+        answer = EncodeRoomAnswer(room->second->RoomAnswer());
+    }
+    if (answer.size() > host->receivedDataLength) return 1;
+    ENetBuffer buffer{};
+    buffer.data = answer.data();
+    buffer.dataLength = answer.size();
+    enet_socket_send(host->socket, &host->receivedAddress, &buffer, 1);
+    return 1;
+}
 }  // namespace
 
 bool ParseAddress(const std::string& text, std::string& host, std::uint16_t& port, std::string& error) {
@@ -84,6 +108,11 @@ bool ParseAddress(const std::string& text, std::string& host, std::uint16_t& por
 
 TNetEndpoint::~TNetEndpoint() {
     if (!enet_) return;
+    if (host_) {
+        const std::lock_guard<std::mutex> lock(roomsLock);
+        rooms.erase(enet_);
+        enet_->intercept = nullptr;
+    }
     // A joiner without a seat (refused, or never answered) has nothing to say: it closes its
     // connection at once, so that the host frees the slot now rather than when it gives up on it.
     if (!host_ && seat_ == 0 && server_) enet_peer_disconnect_now(server_, 0);
@@ -135,7 +164,27 @@ std::unique_ptr<TNetEndpoint> TNetEndpoint::Host(const std::string& bindHost, st
     e->seat_ = 1;
     e->roomCode_ = roomCode;
     e->version_ = programVersion;
+    e->roomName_ = ThisMachineName();
+    {
+        const std::lock_guard<std::mutex> lock(roomsLock);
+        rooms[e->enet_] = e.get();
+    }
+    e->enet_->intercept = AnswerRoomQuery;
     return e;
+}
+
+void TNetEndpoint::SetRoomName(const std::string& name) { roomName_ = RoomName(name); }
+
+TRoomAnswer TNetEndpoint::RoomAnswer() const {
+    TRoomAnswer answer;
+    answer.protocol = Net::ProtocolVersion;
+    answer.name = roomName_;
+    answer.inPlay = lockstep_ != nullptr;
+    for (int s = 2; s <= Net::Seats; ++s) {
+        const bool open = lockstep_ ? lockstep_->Rejoinable(s) : !(mask_ & (1u << (s - 1)));
+        if (open) answer.free = static_cast<std::uint8_t>(answer.free | (1u << (s - 1)));
+    }
+    return answer;
 }
 
 std::unique_ptr<TNetEndpoint> TNetEndpoint::Join(const std::string& host, std::uint16_t port, std::uint16_t roomCode,

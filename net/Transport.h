@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "net/Discovery.h"
 #include "net/Lockstep.h"
 
 struct _ENetHost;
@@ -74,6 +75,10 @@ public:
     std::map<std::uint32_t, std::vector<TAction>> TakeHistory();
     // Notes of joins, refusals and drops (never a dialog: the game goes on).
     std::vector<std::string> TakeNotes();
+    // The host: the name its room is listed under on the local network (this machine's name unless set).
+    void SetRoomName(const std::string& name);
+    // The host: what it answers a query for rooms (its name and the seats a machine may take now).
+    TRoomAnswer RoomAnswer() const;
     // How long an address waits before its next attempt is heard, after its `wrong`-th wrong room code.
     static std::uint64_t WaitAfterWrong(std::uint32_t wrong);
 
@@ -97,6 +102,7 @@ private:
     std::uint8_t mask_ = 1;
     std::uint16_t roomCode_ = 0;
     std::string version_;
+    std::string roomName_;
     std::string failure_;
     std::unique_ptr<TLockstep> lockstep_;
     std::vector<std::string> notes_;

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target of the network message reader: any bytes give a message or a fault, never a crash;
 // a message that reads back is written again to bytes that read back the same, and holds only values
-// in range.
+// in range. The same bytes are read as a room's answer to a query for rooms: one that reads back is
+// written again to the very same bytes.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 
+#include "net/Discovery.h"
 #include "net/Protocol.h"
 
 namespace {
@@ -46,6 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!again.ok || !(again.message == result.message)) __builtin_trap();
     } else if (result.error.empty()) {
         __builtin_trap();
+    }
+    TRoomAnswer answer;
+    if (DecodeRoomAnswer(data, size, answer)) {
+        if (answer.free & 1 || answer.name.size() > Net::MaxRoomNameBytes) __builtin_trap();
+        const std::vector<std::uint8_t> bytes = EncodeRoomAnswer(answer);
+        if (bytes.size() != size || !std::equal(bytes.begin(), bytes.end(), data)) __builtin_trap();
     }
     return 0;
 }

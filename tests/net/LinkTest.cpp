@@ -8,10 +8,12 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -107,7 +109,7 @@ TEST(JoinWindow, StaysUntilTheAddressAndTheCodeAreRight) {
     });
     std::string address;
     int code = -1;
-    ASSERT_TRUE(AskJoin(address, code));
+    ASSERT_TRUE(AskJoin(address, code, 9));
     EXPECT_TRUE(stayed);
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_NE(problems[0].find("is not a number from 1 to 65535"), std::string::npos) << problems[0];
@@ -119,6 +121,52 @@ TEST(JoinWindow, StaysUntilTheAddressAndTheCodeAreRight) {
 std::uint64_t NowMs() {
     using namespace std::chrono;
     return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// The join window lists the rooms that answer on the local network; choosing one fills in its address,
+// and with the code typed, a double click joins it.
+TEST(JoinWindow, ListsTheRoomsThatAnswerAndChoosingOneJoinsIt) {
+    std::string error;
+    auto room = TNetEndpoint::Host("127.0.0.1", 0, 1234, ProgramVersion(), error);
+    ASSERT_TRUE(room) << error;
+    room->SetRoomName("kitchen-pc");
+    QTimer serve;
+    QObject::connect(&serve, &QTimer::timeout, [&] { room->Poll(0, NowMs()); });
+    serve.start(10);
+    std::vector<std::string> seen;
+    QString addressAfterClick;
+    QTimer::singleShot(0, [&] {
+        QWidget* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("NetJoin") && w->isVisible()) window = w;
+        ASSERT_TRUE(window);
+        auto* rooms = window->findChild<QListWidget*>(QStringLiteral("Rooms"));
+        ASSERT_TRUE(rooms);
+        for (int i = 0; i < rooms->count(); ++i) seen.push_back(rooms->item(i)->text().toStdString());
+        // The room answers within moments; the list follows.
+        const std::uint64_t until = NowMs() + 5000;
+        while (NowMs() < until && !(rooms->count() == 1 && rooms->item(0)->data(Qt::UserRole).isValid()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(rooms->count(), 1);
+        seen.push_back(rooms->item(0)->text().toStdString());
+        QListWidgetItem* item = rooms->item(0);
+        const QRect box = rooms->visualItemRect(item);
+        QTest::mouseClick(rooms->viewport(), Qt::LeftButton, {}, box.center());
+        addressAfterClick = window->findChild<QLineEdit*>(QStringLiteral("Address"))->text();
+        window->findChild<QLineEdit*>(QStringLiteral("Code"))->setText(QStringLiteral("1234"));
+        QTest::mouseDClick(rooms->viewport(), Qt::LeftButton, {}, box.center());
+        if (window->isVisible()) window->close();   // not joined: the test ends, and fails below
+    });
+    std::string address;
+    int code = -1;
+    ASSERT_TRUE(AskJoin(address, code, room->Port()));
+    const std::string where = "127.0.0.1:" + std::to_string(room->Port());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "Searching the local network for rooms…");
+    EXPECT_EQ(seen[1], "kitchen-pc at " + where + ": 3 seats free (2, 3, 4)");
+    EXPECT_EQ(addressAfterClick.toStdString(), where);
+    EXPECT_EQ(address, where);
+    EXPECT_EQ(code, 1234);
 }
 
 // A host alone in its room: every tick is complete at once.

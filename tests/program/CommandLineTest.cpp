@@ -55,6 +55,10 @@ TEST(CommandLine, EveryKindOfLineIsAnsweredWithoutADisplay) {
         {{"--code", "1234"}, 2, "", "suzuboshi: --code goes with --host or --join", true},
         {{"--host", "70000"}, 2, "", "suzuboshi: --host: the port \"70000\" is not a number from 0 to 65535", true},
         {{"--verify-replay", "/nonexistent.szbreplay"}, 2, "", "/nonexistent.szbreplay: cannot open", false},
+        {{"--list-rooms", "0"}, 2, "", "suzuboshi: --list-rooms: the port \"0\" is not a number from 1 to 65535", true},
+        {{"--list-rooms", "--join"}, 2, "", "suzuboshi: --list-rooms and --join cannot be used together", true},
+        // Listing needs the network only; where no room is, one line says where it asked.
+        {{"--list-rooms", "9"}, 1, "", "suzuboshi: no room answered on the local network (asked ", false},
         {{}, 1, "", "suzuboshi: no display to show the game on", false},
         {{"--host"}, 1, "", "suzuboshi: no display to show the game on", false},
         {{"--replay-last"}, 1, "", "suzuboshi: no display to show the game on", false},
@@ -83,7 +87,7 @@ TEST(CommandLine, EveryKindOfLineIsAnsweredWithoutADisplay) {
 TEST(CommandLine, TheHelpListsEveryOption) {
     const TRun run = RunProgram({QStringLiteral("--help")});
     for (const char* option : {"--help", "--version", "--replay FILE", "--replay-last", "--verify-replay FILE", "--host [PORT]",
-                               "--join [HOST[:PORT]]", "--code NNNN"}) {
+                               "--join [HOST[:PORT]]", "--code NNNN", "--list-rooms [PORT]"}) {
         int lines = 0;
         for (const QString& l : run.out.split(QLatin1Char('\n')))
             lines += l.trimmed().startsWith(QString::fromLatin1(option)) || l.contains(QStringLiteral(", ") + QString::fromLatin1(option));

@@ -6,9 +6,9 @@
 SUZUBOSHI_RUN_PACKAGES=(g++ make cmake ninja-build pkg-config qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins
     libsndfile1-dev libxcb1-dev libsdl2-dev libenet-dev fonts-ipafont-gothic)
 # Packages the tests add: test frameworks, a virtual X server with a window manager, a key typist, a
-# sound server and its client library.
+# sound server and its client library, and network namespaces for a local network of the tests' own.
 SUZUBOSHI_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-xkb-utils openbox pulseaudio
-    pulseaudio-utils libpulse-dev desktop-file-utils appstream dpkg-dev file lintian)
+    pulseaudio-utils libpulse-dev desktop-file-utils appstream dpkg-dev file lintian iproute2)
 # Packages of the fuzz targets, run outside the tests (./fuzz.sh): clang with libFuzzer.
 SUZUBOSHI_FUZZ_PACKAGES=(clang)
 

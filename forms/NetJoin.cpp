@@ -8,12 +8,14 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QCoreApplication>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include <memory>
@@ -22,6 +24,24 @@
 #include "../net/Transport.h"
 
 namespace {
+// Return and Enter in the list activate its current room and go no further.
+class TReturnActivates : public QObject {
+public:
+    explicit TReturnActivates(QListWidget* list) : list_(list) { list->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != list_ || event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        if (QListWidgetItem* item = list_->currentItem()) emit list_->itemActivated(item);
+        return true;
+    }
+
+private:
+    QListWidget* list_;
+};
+
 // The rooms that answer, kept up to date while the window is open: asked again every 1.5 s, and a room
 // that has not answered for 5 s leaves the list.
 class TRoomList {
@@ -64,10 +84,12 @@ private:
         Show(lines, places);
     }
 
-    // The list's lines; those with a place can be chosen.
+    // The list's lines; those with a place can be chosen. The room chosen stays chosen, quietly: the
+    // address field is the person's once a room has filled it.
     void Show(const QStringList& lines, const QStringList& places = {}) {
         if (lines == shown_) return;
         shown_ = lines;
+        const QSignalBlocker quiet(list_);
         const QString chosen = list_->currentItem() ? list_->currentItem()->data(Qt::UserRole).toString() : QString();
         list_->clear();
         for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -111,18 +133,24 @@ bool AskJoin(std::string& address, int& code, std::uint16_t listPort) {
     rooms->setMinimumWidth(460);
     rooms->setFixedHeight(110);
     TRoomList roomList(rooms, listPort);
-    // A room chosen gives its address; its code is still the host's to tell.
+    // A room chosen (clicked, or reached with the arrow keys) gives its address; its code is still the
+    // host's to tell. A double click or Return on a room joins it once the code is there.
+    QObject::connect(rooms, &QListWidget::currentItemChanged, &window, [=](QListWidgetItem* item) {
+        if (item && item->data(Qt::UserRole).isValid()) where->setText(item->data(Qt::UserRole).toString());
+    });
     QObject::connect(rooms, &QListWidget::itemClicked, &window, [=](QListWidgetItem* item) {
-        if (item->data(Qt::UserRole).isNull()) return;
+        if (!item->data(Qt::UserRole).isValid()) return;
         where->setText(item->data(Qt::UserRole).toString());
         room->setFocus();
     });
     QObject::connect(rooms, &QListWidget::itemActivated, &window, [=](QListWidgetItem* item) {
-        if (item->data(Qt::UserRole).isNull()) return;
+        if (!item->data(Qt::UserRole).isValid()) return;
         where->setText(item->data(Qt::UserRole).toString());
         if (room->text().size() == 4) buttons->button(QDialogButtonBox::Ok)->click();
         else room->setFocus();
     });
+    // Return on a room is the room's: it never also presses Join with a code not yet typed.
+    TReturnActivates returnActivates(rooms);
     form->addRow(new QLabel(QStringLiteral("Rooms on the local network (the room code is the host's to tell):"), &window));
     form->addRow(rooms);
     form->addRow(QStringLiteral("Host address"), where);

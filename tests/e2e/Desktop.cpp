@@ -281,13 +281,18 @@ double TDesktop::Peak(const QString& file) {
     return peak;
 }
 
-TGame::TGame(const QString& folder, const QStringList& environment, const QStringList& arguments) : process_(std::make_unique<QProcess>()) {
+TGame::TGame(const QString& folder, const QStringList& environment, const QStringList& arguments, const QStringList& through)
+    : process_(std::make_unique<QProcess>()) {
     process_->setWorkingDirectory(folder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& setting : environment) env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
     process_->setProcessEnvironment(env);
     process_->setProcessChannelMode(QProcess::MergedChannels);
-    process_->start(QStringLiteral(SUZUBOSHI_BINARY), arguments);
+    if (through.isEmpty()) {
+        process_->start(QStringLiteral(SUZUBOSHI_BINARY), arguments);
+        return;
+    }
+    process_->start(through.front(), through.mid(1) + QStringList{QStringLiteral(SUZUBOSHI_BINARY)} + arguments);
 }
 
 TGame::~TGame() {

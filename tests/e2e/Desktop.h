@@ -89,8 +89,10 @@ private:
 class TGame {
 public:
     // `environment` holds NAME=VALUE settings added for the game (DISPLAY=... puts it on another
-    // screen), `arguments` its command line.
-    explicit TGame(const QString& folder, const QStringList& environment = {}, const QStringList& arguments = {});
+    // screen), `arguments` its command line; `through` a command that runs it in its place (on
+    // another machine's network: ip netns exec NAME).
+    explicit TGame(const QString& folder, const QStringList& environment = {}, const QStringList& arguments = {},
+                   const QStringList& through = {});
     ~TGame();
     // Waits for the main and options windows on the screen the helpers act on.
     bool Started(QString& error);

@@ -15,6 +15,7 @@
 #include "GameScreen.h"
 #include "game/Game.h"
 #include "platform/Fonts.h"
+#include "support/LocalNetwork.h"
 
 namespace {
 using namespace Screen;
@@ -457,5 +458,80 @@ TEST_F(Network, JoiningAPortNobodyListensOnSaysWhereAtOnce) {
         TDesktop::Key(QStringLiteral("Return"));
     }
     EXPECT_EQ(joiner.game->WaitForExit(5000), 3);
+}
+// The join window on a local network of the test's own (the host and the joiner on machines of their
+// own, network namespaces joined by a bridge): the room is listed, the arrow keys choose it, and with
+// the code typed, Return joins it at the address listed.
+TEST_F(Network, TheJoinWindowListsTheRoomOnTheLocalNetworkAndJoinsIt) {
+    TLocalNetwork lan;
+    std::string why;
+    if (!lan.Make(why)) GTEST_SKIP() << "network namespaces cannot be made here (needs root and iproute2): " << why;
+    ASSERT_TRUE(lan.Network("lan", why)) << why;
+    ASSERT_TRUE(lan.Machine("a", "lan", "10.213.0.1/24", "10.213.0.255", why)) << why;
+    ASSERT_TRUE(lan.Machine("c", "lan", "10.213.0.3/24", "10.213.0.255", why)) << why;
+    auto on = [&](const char* machine) {
+        QStringList through;
+        for (const std::string& word : lan.On(machine)) through << QString::fromStdString(word);
+        return through;
+    };
+    host.game = std::make_unique<TGame>(Assets, QStringList{QStringLiteral("XDG_DATA_HOME=") + host.data.path()},
+                                        QStringList{QStringLiteral("--host"), QStringLiteral("--code"), QStringLiteral("4321")},
+                                        on("a"));
+    ASSERT_TRUE(host.game->WaitForOutput(QRegularExpression(QStringLiteral("room open on port 41412")), 10000).hasMatch())
+        << host.game->Output().toStdString();
+    QString error;
+    ASSERT_TRUE(host.game->Started(error)) << error.toStdString();
+
+    joiner.game = std::make_unique<TGame>(
+        Assets, QStringList{QStringLiteral("DISPLAY=") + joiner.display, QStringLiteral("XDG_DATA_HOME=") + joiner.data.path(),
+                            QStringLiteral("XDG_STATE_HOME=") + joiner.data.path()},
+        QStringList{QStringLiteral("--join")}, on("c"));
+    const QString joinTitle = QStringLiteral("鈴星鉱: join a network game");
+    ASSERT_TRUE(TDesktop::WaitFor([&] { return !joiner.Windows(joinTitle).empty(); }, 10000))
+        << "the join window comes up: " << joiner.game->Output().toStdString();
+    const QString window = joiner.Windows(joinTitle).front();
+    QRect box;
+    {
+        TOnScreen screen(joiner.display);
+        box = TDesktop::Geometry(window);
+    }
+    // A line of the list can be chosen only once a room has answered (the line saying that the search
+    // goes on cannot): then it shows in the selection's colour, a blue that is pale while the window
+    // is not the active one.
+    auto chosenPixels = [&] {
+        const QImage shot = joiner.Shot();
+        int chosen = 0;
+        for (int y = box.top(); y < box.bottom() && y < shot.height(); ++y)
+            for (int x = box.left(); x < box.right() && x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                chosen += c.blue() > c.red() + 12 && c.blue() > c.green();
+            }
+        return chosen;
+    };
+    {
+        TOnScreen screen(joiner.display);
+        TDesktop::Key(QStringLiteral("shift+Tab"));   // from the address field back round to the list
+    }
+    EXPECT_TRUE(TDesktop::WaitFor(
+        [&] {
+            TOnScreen screen(joiner.display);
+            TDesktop::Key(QStringLiteral("Down"));    // the first room: its address fills the field
+            TDesktop::Sleep(100);
+            return chosenPixels() > 4000;
+        },
+        5000))
+        << "a room is listed and chosen with the arrow key";
+    {
+        TOnScreen screen(joiner.display);
+        TDesktop::Key(QStringLiteral("Tab"));
+        TDesktop::Key(QStringLiteral("Tab"));         // the code
+        TDesktop::Type(QStringLiteral("4321"));
+        TDesktop::Key(QStringLiteral("Return"));
+    }
+    EXPECT_TRUE(joiner.game->WaitForOutput(QRegularExpression(QStringLiteral("suzuboshi: connecting to 10\\.213\\.0\\.1, port 41412")), 5000)
+                    .hasMatch())
+        << joiner.game->Output().toStdString();
+    TOnScreen screen(joiner.display);
+    ASSERT_TRUE(joiner.game->Started(error)) << "the joiner plays in the room: " << error.toStdString();
 }
 }  // namespace

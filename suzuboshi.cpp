@@ -135,14 +135,16 @@ int ListRooms(std::uint16_t port) {
 // The whole run after the command line was read: the windows, the loop, and what ends it.
 int Run(int argc, char** argv, TCommandLine& line) {
     using TTask = TCommandLine::TTask;
-    // --verify-replay FILE: the recording played again without windows, one line of outcome.
+    // --verify-replay FILE...: each recording played again without windows, one line of outcome each.
     TReadResult verifyRead;
     if (line.task == TTask::Verify) {
-        // A bad file is refused before any window system is asked for.
-        verifyRead = ReadReplayFile(line.file);
-        if (!verifyRead.ok) {
-            std::fprintf(stderr, "%s: %s\n", line.file.c_str(), verifyRead.error.c_str());
-            return 2;
+        // A bad file alone is refused before any window system is asked for.
+        if (line.files.size() == 1) {
+            verifyRead = ReadReplayFile(line.file);
+            if (!verifyRead.ok) {
+                std::fprintf(stderr, "%s: %s\n", line.file.c_str(), verifyRead.error.c_str());
+                return 2;
+            }
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");
         // The one line of outcome is all it prints: the toolkit's notes about offscreen windows go.
@@ -206,12 +208,31 @@ int Run(int argc, char** argv, TCommandLine& line) {
         Application->OnException = [](const QString& message) {
             std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
         };
-        const TVerifyOutcome outcome = VerifyReplay(verifyRead.replay);
-        if (outcome.code == 0)
-            std::printf("%s\n", outcome.line.c_str());
-        else
-            std::printf("%s: %s\n", line.file.c_str(), outcome.line.c_str());
-        return outcome.code;
+        if (line.files.size() == 1) {
+            const TVerifyOutcome outcome = VerifyReplay(verifyRead.replay);
+            if (outcome.code == 0)
+                std::printf("%s\n", outcome.line.c_str());
+            else
+                std::printf("%s: %s\n", line.file.c_str(), outcome.line.c_str());
+            return outcome.code;
+        }
+        // Several: every line names its file, in the order given, on the stream a file alone would
+        // use; the exit code is the worst (0 all agree, 1 one differs, 2 one cannot be read).
+        int worst = 0;
+        for (const std::string& file : line.files) {
+            const TReadResult read = ReadReplayFile(file);
+            if (!read.ok) {
+                std::fflush(stdout);
+                std::fprintf(stderr, "%s: %s\n", file.c_str(), read.error.c_str());
+                worst = 2;
+                continue;
+            }
+            const TVerifyOutcome outcome = VerifyReplay(read.replay);
+            std::printf("%s: %s\n", file.c_str(), outcome.line.c_str());
+            std::fflush(stdout);
+            worst = std::max(worst, outcome.code);
+        }
+        return worst;
     }
     std::unique_ptr<TNetEndpoint> endpoint;
     if (line.network.host || line.network.join) {

@@ -65,6 +65,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCommandLine& line, 
                 return false;
             }
             line.file = args[++i];
+            if (a == "--verify-replay") {
+                // Any number of recordings, checked in their order.
+                line.files = {line.file};
+                while (i + 1 < args.size() && args[i + 1].rfind("-", 0) != 0) line.files.push_back(args[++i]);
+            }
         } else if (a == "--replay-last") {
             if (!choose(TTask::ReplayLast)) return false;
         } else if (a == "--list-rooms") {
@@ -132,7 +137,9 @@ std::string UsageText(const std::string& program) {
            "      --version            show the program's version and exit\n"
            "      --replay FILE        watch a recorded game\n"
            "      --replay-last        watch the newest recorded game\n"
-           "      --verify-replay FILE play a recording again without windows and check it\n"
+           "      --verify-replay FILE...\n"
+           "                           play recordings again without windows and check them, one line\n"
+           "                           each\n"
            "      --host [PORT]        open a network room (UDP port " + std::to_string(Net::DefaultPort) + " unless given)\n"
            "      --join [HOST[:PORT]] join a network room; without an address, a window lists the rooms\n"
            "                           on the local network and asks for the room's code\n"

@@ -19,7 +19,8 @@ struct TNetRequest {
 struct TCommandLine {
     enum class TTask { Play, Help, Version, Replay, ReplayLast, Verify, Host, Join, ListRooms };
     TTask task = TTask::Play;
-    std::string file;       // --replay, --verify-replay
+    std::string file;                  // --replay
+    std::vector<std::string> files;    // --verify-replay: one or more
     TNetRequest network;    // --host, --join, --code
 };
 

@@ -338,6 +338,40 @@ TEST(VerifyCommand, PrintsOneLineAndTellsByItsExitCode) {
 }
 }  // namespace
 
+// Recordings made by version 1.0 of the program, kept with the lines it printed for them: every later
+// version verifies them to the same lines, each alone and all in one run (there every line is led by
+// its file's name as given, and the exit code is the worst).
+TEST(VerifyCommand, RecordingsOfVersion1_0VerifyToTheLinesItPrinted) {
+    const fs::path folder = SUZUBOSHI_OLD_RECORDINGS;
+    std::ifstream stored(folder / "lines.txt");
+    std::vector<std::string> files, outcomes;   // "NAME: OUTCOME" a line
+    for (std::string l; std::getline(stored, l);) {
+        const std::size_t colon = l.find(": ");
+        ASSERT_NE(colon, std::string::npos) << l;
+        files.push_back((folder / l.substr(0, colon)).string());
+        outcomes.push_back(l.substr(colon + 2));
+    }
+    ASSERT_GE(files.size(), 7u);
+    std::string all, expected;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto [code, line] = RunProgram("--verify-replay " + files[i]);
+        EXPECT_EQ(code, 0) << line;
+        EXPECT_EQ(line, outcomes[i] + "\n") << files[i];
+        all += " " + files[i];
+        expected += files[i] + ": " + outcomes[i] + "\n";
+    }
+    const auto [code, output] = RunProgram("--verify-replay" + all);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(output, expected);
+
+    // One that cannot be read, among them: its line in its place, and the worst code.
+    const std::string gone = (folder / "gone.szbreplay").string();
+    const auto [worst, mixed] = RunProgram("--verify-replay " + files[0] + " " + gone + " " + files[1]);
+    EXPECT_EQ(worst, 2);
+    EXPECT_EQ(mixed, files[0] + ": " + outcomes[0] + "\n" + gone + ": cannot open: No such file or directory\n" + files[1] +
+                         ": " + outcomes[1] + "\n");
+}
+
 #include "main/Playback.h"
 
 namespace {

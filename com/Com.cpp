@@ -11,7 +11,7 @@ TCom::TCom() {
 }
 
 void TCom::SetLevel(int seat, int level) {
-    if (level < 1 || level > 3) return;
+    if (level < 1 || level > HighestLevel) return;
     ThinkBase[seat] = LevelThinkBase[level];
     StepInterval[seat] = LevelStepInterval[level];
 }

@@ -26,5 +26,5 @@ public:
     void Replan(const TSuzuboshi& state);
 };
 
-inline constexpr int LevelThinkBase[4] = {0, 40, 5, 0};
-inline constexpr int LevelStepInterval[4] = {0, 10, 4, 0};
+inline constexpr int LevelThinkBase[HighestLevel + 1] = {0, 40, 5, 0};
+inline constexpr int LevelStepInterval[HighestLevel + 1] = {0, 10, 4, 0};

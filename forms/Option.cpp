@@ -139,7 +139,7 @@ TPanel* TFormOption::KeyLegend(int seat) const {
 
 void TFormOption::SeatClick(int seat) {
     const int i = SeatGroup(seat)->ItemIndex();
-    if (i < 0 || i > 3) return;
+    if (i < 0 || i > HighestLevel) return;
     // The seat itself and the main window's control panel change through the command path.
     FormMain->Submit(TGameCommand::SeatChange(seat, i));
     KeyLegend(seat)->setVisible(i == 0);

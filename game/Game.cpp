@@ -110,9 +110,9 @@ void TSuzuboshi::NewGame() {
     }
     for (int p = 1; p <= PlayerCount; ++p) Players[p]->Money = 0;
     Players[1]->Cursor = {0, 0};
-    Players[2]->Cursor = {11, 0};
-    Players[3]->Cursor = {0, 11};
-    Players[4]->Cursor = {11, 11};
+    Players[2]->Cursor = {BoardSize - 1, 0};
+    Players[3]->Cursor = {0, BoardSize - 1};
+    Players[4]->Cursor = {BoardSize - 1, BoardSize - 1};
     Turn = 1;
     Flip->Clear();
 }

@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-constexpr int BoardSize = 12;
-constexpr int PlayerCount = 4;
+#include "Facts.h"
+
 constexpr int FlipListCapacity = 144;
 
 struct TPoint {

@@ -12,7 +12,7 @@ void TFormMain::Apply(const TGameCommand& command) {
         case TEventKind::Resume: EndTruce(); break;
         case TEventKind::Results: EndPlay(); break;
         case TEventKind::SeatChange:
-            if (command.seat >= 1 && command.seat <= PlayerCount && command.value <= 3)
+            if (command.seat >= 1 && command.seat <= PlayerCount && command.value <= HighestLevel)
                 ChangeSeat(command.seat, static_cast<int>(command.value));
             break;
         case TEventKind::Mode: State->RealTime = command.value != 0; break;

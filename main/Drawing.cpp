@@ -10,7 +10,7 @@ void TFormMain::ClearView() {
 }
 
 void TFormMain::DrawGrid() {
-    for (int i = 0; i <= 12; ++i) {
+    for (int i = 0; i <= BoardSize; ++i) {
         const int at = Board::GridLeft + Board::Pitch * i;
         ImageMain->Line(at, Board::GridTop, at, Board::GridBottom, clLime);
         const int row = Board::GridTop + Board::Pitch * i;

@@ -43,10 +43,10 @@ void TFormMain::Command(int player, std::int32_t cmd) {
         case cmdPlace:
             if (PlaceStone(player) && !State->RealTime) AdvanceTurn();
             break;
-        case cmdUp: cursor.y = (cursor.y + 11) % 12; break;
-        case cmdDown: cursor.y = (cursor.y + 1) % 12; break;
-        case cmdLeft: cursor.x = (cursor.x + 11) % 12; break;
-        case cmdRight: cursor.x = (cursor.x + 1) % 12; break;
+        case cmdUp: cursor.y = (cursor.y + BoardSize - 1) % BoardSize; break;
+        case cmdDown: cursor.y = (cursor.y + 1) % BoardSize; break;
+        case cmdLeft: cursor.x = (cursor.x + BoardSize - 1) % BoardSize; break;
+        case cmdRight: cursor.x = (cursor.x + 1) % BoardSize; break;
         default: break;
     }
     DrawCursor(player, false);

@@ -144,7 +144,7 @@ bool TNetworkLink::Divert(const TGameCommand& c) {
             for (int s = 1; s <= Net::Seats; ++s) {
                 const int chosen = FormOption ? FormOption->SeatGroup(s)->ItemIndex() : 0;
                 choices[static_cast<std::size_t>(s - 1)] =
-                    (lockstep->Mask() & (1u << (s - 1))) ? 0 : static_cast<std::uint8_t>(std::clamp(chosen, 0, 3));
+                    (lockstep->Mask() & (1u << (s - 1))) ? 0 : static_cast<std::uint8_t>(std::clamp(chosen, 0, HighestLevel));
             }
             const bool realTime = FormOption ? FormOption->RadioGroup_GameProgress->ItemIndex() == 0 : form_.State->RealTime;
             if (host) lockstep->Queue(TEntry::Start(c.value, realTime, choices));
@@ -383,7 +383,7 @@ std::vector<std::string> TNetworkLink::StatusLines() const {
             lines.push_back("Round trip to the host: " + std::to_string(endpoint_->RoundTripMs(1)) + " ms");
         if (!lockstep) lines.push_back("Waiting for the host to start the game");
     }
-    if (lockstep) lines.push_back("Input delay: " + std::to_string(lockstep->Delay()) + " tick(s) of 40 ms");
+    if (lockstep) lines.push_back("Input delay: " + std::to_string(lockstep->Delay()) + " tick(s) of " + std::to_string(TickMs) + " ms");
     if (ended_) lines.push_back("The network game has ended.");
     return lines;
 }

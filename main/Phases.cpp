@@ -7,7 +7,6 @@
 #include "Main.h"
 
 namespace {
-constexpr std::uint32_t TickMs = 40;
 }
 
 void TFormMain::FormActivate() { SetTruce(false); }

@@ -25,7 +25,7 @@
 namespace {
 // The level whose parameters a seat has; every seat has one, chosen or from the start.
 std::uint8_t LevelOf(const TCom& com, int seat) {
-    for (int level = 1; level <= 3; ++level)
+    for (int level = 1; level <= HighestLevel; ++level)
         if (com.ThinkBase[seat] == LevelThinkBase[level] && com.StepInterval[seat] == LevelStepInterval[level])
             return static_cast<std::uint8_t>(level);
     return 1;

@@ -15,7 +15,7 @@
 #include "net/Protocol.h"
 
 namespace Net {
-inline constexpr std::uint32_t TickMs = 40;
+inline constexpr std::uint32_t TickMs = ::TickMs;
 inline constexpr std::uint64_t SilenceMs = 3000;   // a machine silent this long is dropped
 // The input delay, in ticks: long enough for an input to reach every machine before its tick, up to
 // 12 ticks (480 ms, a joiner's inputs through the host to another joiner 240 ms each way); a slower

@@ -54,11 +54,11 @@ TEntry DecodeEntry(TIn& in, int seat, const std::string& at) {
             e.realTime = in.Ranged(in.U8("a start"), 0, 1, "mode" + at) == 1;
             for (int s = 0; s < Net::Seats; ++s)
                 e.choices[static_cast<std::size_t>(s)] = static_cast<std::uint8_t>(
-                    in.Ranged(in.U8("a start"), 0, 3, "seat " + std::to_string(s + 1) + " choice" + at));
+                    in.Ranged(in.U8("a start"), 0, HighestLevel, "seat " + std::to_string(s + 1) + " choice" + at));
             break;
         case TEntryKind::SeatChange:
             e.seat = static_cast<std::uint8_t>(in.Ranged(in.U8("a seat change"), 1, 4, "changed seat" + at));
-            e.value = static_cast<std::uint8_t>(in.Ranged(in.U8("a seat change"), 0, 3, "seat choice" + at));
+            e.value = static_cast<std::uint8_t>(in.Ranged(in.U8("a seat change"), 0, HighestLevel, "seat choice" + at));
             break;
         case TEntryKind::Mode:
             e.value = static_cast<std::uint8_t>(in.Ranged(in.U8("a mode"), 0, 1, "mode" + at));
@@ -129,7 +129,7 @@ TAction DecodeAction(TIn& in, const std::string& at) {
         case TEventKind::Start: a.command.value = in.Le(8, "a start"); break;
         case TEventKind::SeatChange:
             a.command.seat = static_cast<std::int32_t>(in.Ranged(in.U8("a seat change"), 1, 4, "changed seat" + at));
-            a.command.value = in.Ranged(in.U8("a seat change"), 0, 3, "seat choice" + at);
+            a.command.value = in.Ranged(in.U8("a seat change"), 0, HighestLevel, "seat choice" + at);
             break;
         case TEventKind::Mode: a.command.value = in.Ranged(in.U8("a mode"), 0, 1, "mode" + at); break;
         default: break;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/Commands.h"
+#include "game/Facts.h"
 
 namespace Net {
 inline constexpr char Magic[4] = {'S', 'Z', 'B', 'N'};

@@ -4,6 +4,7 @@
 
 #include "Bytes.h"
 #include "Replay.h"
+#include "../game/Facts.h"
 
 namespace {
 using TOut = TByteWriter;
@@ -127,14 +128,14 @@ TReadResult DecodeReplay(const std::uint8_t* data, std::size_t size) {
         TSeatSetup& seat = r.header.seats[static_cast<size_t>(s)];
         const std::string name = SeatName(s + 1);
         seat.isCom = in.Ranged(in.U8("the seats"), 0, 1, name + " player kind") == 1;
-        seat.level = static_cast<std::uint8_t>(in.Ranged(in.U8("the seats"), 1, 3, name + " level"));
+        seat.level = static_cast<std::uint8_t>(in.Ranged(in.U8("the seats"), 1, HighestLevel, name + " level"));
         seat.totalPoints = static_cast<std::int32_t>(
             in.Ranged(in.Le(4, "the seats"), 0, static_cast<std::uint64_t>(Replay::MaxPoints), name + " points"));
         seat.stepWait = static_cast<std::int32_t>(
             in.Ranged(in.Le(4, "the seats"), 0, static_cast<std::uint64_t>(Replay::MaxStepWait), name + " step wait"));
         seat.hasTarget = in.Ranged(in.U8("the seats"), 0, 1, name + " target flag") == 1;
-        seat.targetX = static_cast<std::uint8_t>(in.Ranged(in.U8("the seats"), 0, 11, name + " target column"));
-        seat.targetY = static_cast<std::uint8_t>(in.Ranged(in.U8("the seats"), 0, 11, name + " target row"));
+        seat.targetX = static_cast<std::uint8_t>(in.Ranged(in.U8("the seats"), 0, BoardSize - 1, name + " target column"));
+        seat.targetY = static_cast<std::uint8_t>(in.Ranged(in.U8("the seats"), 0, BoardSize - 1, name + " target row"));
     }
     if (in.Failed()) return fail(in.error);
 
@@ -175,7 +176,7 @@ TReadResult DecodeReplay(const std::uint8_t* data, std::size_t size) {
                             command.seat = static_cast<std::int32_t>(in.Ranged(in.U8("a command"), 1, 4, "seat" + at));
                             const std::uint64_t value = in.U8("a command");
                             command.value = kind == static_cast<int>(TEventKind::SeatChange)
-                                                ? in.Ranged(value, 0, 3, "seat choice" + at)
+                                                ? in.Ranged(value, 0, HighestLevel, "seat choice" + at)
                                                 : in.Ranged(value, 0, 4, "seat command" + at);
                             break;
                         }

@@ -17,9 +17,9 @@ bool InRange(const TInputs& inputs) {
     for (const TEntry& e : inputs.entries) {
         if (e.HostOnly() && inputs.seat != 1) return false;
         if (e.kind == TEntryKind::Command && e.value > 4) return false;
-        if (e.kind == TEntryKind::SeatChange && (e.seat < 1 || e.seat > 4 || e.value > 3)) return false;
+        if (e.kind == TEntryKind::SeatChange && (e.seat < 1 || e.seat > 4 || e.value > HighestLevel)) return false;
         for (std::uint8_t choice : e.choices)
-            if (choice > 3) return false;
+            if (choice > HighestLevel) return false;
     }
     return true;
 }

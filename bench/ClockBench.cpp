@@ -101,10 +101,10 @@ int main(int argc, char** argv) {
 
     TBenchProgram program(argc, argv, run.errors, TMediaPlayer::TOutput::Null);
 
-    FormMain->OnTick = [&run] {
+    const auto countTicks = FormMain->OnTick.Add([&run] {
         ++run.ticks;
         if (run.recording) run.tickTimes.push_back(Clock::now());
-    };
+    });
     auto sink = FormMain->State->CaptionSink;
     FormMain->State->CaptionSink = [&run, sink](const char* caption) {
         ++run.pauseChanges;

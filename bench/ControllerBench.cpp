@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> errors;
     TBenchProgram program(argc, argv, errors, TMediaPlayer::TOutput::Null);
     int ticks = 0;
-    FormMain->OnTick = [&ticks] { ++ticks; };
+    const auto countTicks = FormMain->OnTick.Add([&ticks] { ++ticks; });
 
     // A game with four people in play, the main window in use.
     FormOption->Hide();

@@ -80,18 +80,18 @@ int Machine(int argc, char** argv) {
     Clock::time_point lastTick{};
     bool measuring = false;
     std::function<void()> firstTick;   // the stretches count from the games' first tick
-    main.OnTick = [&] {
+    auto watchTicks = main.OnTick.Add([&] {
         const auto now = Clock::now();
         if (measuring && lastTick != Clock::time_point{}) gaps.push_back(Ms(now - lastTick));
         if (lastTick == Clock::time_point{}) firstTick();
         lastTick = now;
-    };
+    });
     std::deque<Clock::time_point> typed;
-    main.BeforeCommand = [&](const TGameCommand& c) {
+    auto watchCommands = main.BeforeCommand.Add([&](const TGameCommand& c) {
         if (c.kind != TEventKind::Seat || c.seat != seat || typed.empty()) return;
         if (measuring) latencies.push_back(Ms(Clock::now() - typed.front()));
         typed.pop_front();
-    };
+    });
     // Five keys a second, as a busy player types; the host deals again whenever a game has ended.
     std::mt19937 random(static_cast<unsigned>(seat));
     QTimer keys;
@@ -147,8 +147,8 @@ int Machine(int argc, char** argv) {
     Application->Run();
     std::printf("%s\n", figures.c_str());
     std::fflush(stdout);
-    main.OnTick = nullptr;
-    main.BeforeCommand = nullptr;
+    watchTicks.Reset();
+    watchCommands.Reset();
     return 0;
 }
 

@@ -3,7 +3,7 @@
 #include "Main.h"
 
 void TFormMain::Apply(const TGameCommand& command) {
-    if (BeforeCommand) BeforeCommand(command);
+    BeforeCommand(command);
     switch (command.kind) {
         case TEventKind::Seat:
             if (command.seat >= 1 && command.seat <= PlayerCount) PersonCommand(command.seat, command.Code());
@@ -18,7 +18,7 @@ void TFormMain::Apply(const TGameCommand& command) {
         case TEventKind::Mode: State->RealTime = command.value != 0; break;
         case TEventKind::Exit: break;
     }
-    if (AfterCommand) AfterCommand(command);
+    AfterCommand(command);
     // Closing comes last, after every observer has seen the command.
     if (command.kind == TEventKind::Exit) Close();
 }

@@ -12,6 +12,7 @@
 #include "../com/Com.h"
 #include "../game/Commands.h"
 #include "../game/Game.h"
+#include "../game/Observers.h"
 #include "../platform/Application.h"
 #include "../platform/Controls.h"
 #include "../platform/Forms.h"
@@ -80,7 +81,7 @@ public:
     // Clock and phases.
     void Tick();   // one tick: the current phase runs once
     // Told of every tick before its phase runs (measurements of the clock).
-    std::function<void()> OnTick;
+    TObservers<> OnTick;
     // A new game, dealt from a seed drawn afresh (as a start command).
     void StartGame();
     // The truce ends (as a resume command).
@@ -103,6 +104,8 @@ public:
     // Where keys, controllers, buttons and options hand in their commands: applied at once, unless a
     // network game takes the command to run it on every machine before the same tick.
     void Submit(const TGameCommand& command);
+    // Divert, DivertTruce and DrivenIdle belong to one owner at a time, the network link, which takes
+    // commands, truces and the clock over; it refuses a window another link already holds.
     std::function<bool(const TGameCommand&)> Divert;
     // A truce begins (the main window lost the focus) or ends (it came back, or a key was typed). In a
     // network game the truce travels to every machine before it takes effect.
@@ -111,10 +114,10 @@ public:
     // Replaces the game clock of the idle loop (a network game's ticks come from its lockstep).
     std::function<void()> DrivenIdle;
     // Observers of the path: each command just before and just after it is applied, each tick after
-    // its phase has run.
-    std::function<void(const TGameCommand&)> BeforeCommand;
-    std::function<void(const TGameCommand&)> AfterCommand;
-    std::function<void()> AfterTick;
+    // its phase has run. Any number may watch (a recording, a playback, a network link, tests).
+    TObservers<const TGameCommand&> BeforeCommand;
+    TObservers<const TGameCommand&> AfterCommand;
+    TObservers<> AfterTick;
     // The seed of the game dealt last.
     std::uint64_t GameSeed = 0;
     // The current phase as a number: idle 0, start 1, opening 2, play 3, game over 4, results 5.

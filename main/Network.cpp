@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A network game in the main window: commands and truces of this machine go to the lockstep; the ticks
 // run as the lockstep gives them, each after the same actions on every machine.
+#include <stdexcept>
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <arpa/inet.h>
@@ -65,6 +66,8 @@ std::vector<int> RunLockstepTick(TFormMain& form, const TLockstepTick& tick, boo
 
 TNetworkLink::TNetworkLink(TFormMain& form, std::unique_ptr<TNetEndpoint> endpoint, std::string hostAddress, int roomCode)
     : form_(form), endpoint_(std::move(endpoint)), hostAddress_(std::move(hostAddress)), roomCode_(roomCode) {
+    // One link drives a window: a second would take the commands from under the first.
+    if (form_.Divert || form_.DivertTruce || form_.DrivenIdle) throw std::logic_error("the game window is already in a network game");
     form_.Divert = [this](const TGameCommand& c) { return Divert(c); };
     form_.DivertTruce = [this](bool paused) { Truce(paused); };
     form_.DrivenIdle = [this] { Idle(); };

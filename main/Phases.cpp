@@ -37,10 +37,10 @@ void TFormMain::ApplicationEventsIdle(QObject*, bool& done) {
 }
 
 void TFormMain::Tick() {
-    if (OnTick) OnTick();
+    OnTick();
     const TPhase phase = Phase;
     (this->*phase)();
-    if (AfterTick) AfterTick();
+    AfterTick();
 }
 
 void TFormMain::StartGame() { Submit(TGameCommand::Start(DrawSeed())); }

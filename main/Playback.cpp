@@ -11,7 +11,7 @@
 
 TReplayPlayback::TReplayPlayback(TFormMain& form, TReplay replay) : form_(form), replay_(std::move(replay)) {
     qApp->installEventFilter(this);
-    form_.AfterTick = [this] { AfterTick(); };
+    ticked_ = form_.AfterTick.Add([this] { AfterTick(); });
     // Nobody plays along: the buttons that would change the game stay off; 争奪終了 ends as ever.
     form_.Button_ShowOption->setEnabled(false);
     form_.Button_Quit->setEnabled(false);
@@ -31,7 +31,6 @@ void TReplayPlayback::ShowCaption() {
 
 TReplayPlayback::~TReplayPlayback() {
     qApp->removeEventFilter(this);
-    form_.AfterTick = nullptr;
     if (form_.State) form_.State->CaptionSink = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "../game/Observers.h"
 #include "../replay/Replay.h"
 
 class TFormMain;
@@ -38,4 +39,5 @@ private:
     std::size_t nextCommand_ = 0, nextCheckpoint_ = 0;
     int speed_ = 1;
     bool paused_ = false, finished_ = false, inExtra_ = false, diverged_ = false;
+    TObservers<>::TSubscription ticked_;
 };

@@ -81,7 +81,7 @@ TGameRecording::TGameRecording(TFormMain& form, TReplayStore store) : form_(form
     static const bool atExit = std::atexit(&TGameRecording::KeepAtExit) == 0;
     (void)atExit;
     Live = this;
-    form_.BeforeCommand = [this](const TGameCommand& c) {
+    before_ = form_.BeforeCommand.Add([this](const TGameCommand& c) {
         if (c.kind == TEventKind::Start) {
             if (recorder_.Recording()) Finish(TEndReason::NewStart);
             // A folder that cannot take the recording is told as the game starts, not when it ends.
@@ -95,21 +95,21 @@ TGameRecording::TGameRecording(TFormMain& form, TReplayStore store) : form_(form
             recorder_.Command(c);
             Finish(TEndReason::Exit);
         }
-    };
-    form_.AfterCommand = [this](const TGameCommand& c) {
+    });
+    after_ = form_.AfterCommand.Add([this](const TGameCommand& c) {
         if (c.kind == TEventKind::Start) {
             recorder_.Begin(pending_, HashOf(form_));
         } else if (c.kind != TEventKind::Exit && recorder_.Recording()) {
             recorder_.Command(c);
             if (recorder_.Size() > MaxRecordingBytes) recorder_.Drop();
         }
-    };
-    form_.AfterTick = [this] {
+    });
+    ticked_ = form_.AfterTick.Add([this] {
         if (!recorder_.Recording()) return;
         recorder_.Ticked([this] { return HashOf(form_); });
         // The results body has run: the result window shows, and the recording is complete.
         if (recorder_.Recording() && form_.Phase == &TFormMain::IdlePhase) Finish(TEndReason::Results);
-    };
+    });
     // The window's own close box ends the program as the exit buttons do.
     chainedClose_ = form_.OnClose;
     form_.OnClose = [this] {
@@ -121,9 +121,6 @@ TGameRecording::TGameRecording(TFormMain& form, TReplayStore store) : form_(form
 TGameRecording::~TGameRecording() {
     if (Live == this) Live = nullptr;
     if (recorder_.Recording() && form_.State) Finish(TEndReason::Exit);
-    form_.BeforeCommand = nullptr;
-    form_.AfterCommand = nullptr;
-    form_.AfterTick = nullptr;
     form_.OnClose = chainedClose_;
 }
 

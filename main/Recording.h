@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "../game/Commands.h"
+#include "../game/Observers.h"
 #include "../replay/Recorder.h"
 #include "../replay/Store.h"
 
@@ -48,6 +50,8 @@ private:
     bool failureTold_ = false;
     bool keepFinished_ = true;
     std::function<void()> chainedClose_;
+    TObservers<const TGameCommand&>::TSubscription before_, after_;
+    TObservers<>::TSubscription ticked_;
 };
 
 // The outcome of playing a recording again: the exit code (0 it matches, 1 it differs, 2 the file is

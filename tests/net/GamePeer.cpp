@@ -143,11 +143,10 @@ int main(int argc, char** argv) {
     std::uint64_t lastTickAt = NowMs(), longestWait = 0;
     int delay = 1;
     bool exited = false;   // this machine's program ends (the host's exit, or its own after the host's)
-    main.BeforeCommand = [previous = main.BeforeCommand, &games, &startAsked, &exited](const TGameCommand& c) {
+    auto watchCommands = main.BeforeCommand.Add([&games, &startAsked, &exited](const TGameCommand& c) {
         if (c.kind == TEventKind::Start) ++games, startAsked = false;
         if (c.kind == TEventKind::Exit) exited = true;
-        if (previous) previous(c);
-    };
+    });
     // The state where the program ends: the recording of the last game was written as it ended.
     auto finish = [&] {
         done = true;
@@ -158,8 +157,7 @@ int main(int argc, char** argv) {
     };
     const std::string hostEnded = "The host ended the network game after tick ";
     // The last game is played to its end, its recording saved: the state then is compared.
-    main.AfterTick = [&, previous = main.AfterTick]() {
-        if (previous) previous();
+    auto watchTicks = main.AfterTick.Add([&] {
         if (!done && games >= wantGames && main.PhaseNumber() == 0) {
             done = true;
             finalTick = ends.Lockstep()->NextTick() - 1;
@@ -167,7 +165,7 @@ int main(int argc, char** argv) {
             finalRecorded = recorded;
             finalDigest = digest;
         }
-    };
+    });
     const std::uint64_t until = NowMs() + 300000;
     while (!done) {
         if (NowMs() > until) return Fail("the games did not come to an end");
@@ -235,7 +233,7 @@ int main(int argc, char** argv) {
         net.Idle();
         ends.Poll(1, NowMs());
     }
-    main.BeforeCommand = nullptr;
-    main.AfterTick = nullptr;
+    watchCommands.Reset();
+    watchTicks.Reset();
     return 0;
 }

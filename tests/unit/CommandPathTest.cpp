@@ -10,13 +10,13 @@
 namespace {
 class CommandPath : public ::testing::Test {
 protected:
-    CommandPath() {
-        main.BeforeCommand = [this](const TGameCommand& c) { before.push_back(c); };
-        main.AfterCommand = [this](const TGameCommand& c) { after.push_back(c); };
-    }
     THeadlessGame game{21};
     TFormMain& main = game.Main();
     std::vector<TGameCommand> before, after;
+    TObservers<const TGameCommand&>::TSubscription watchBefore =
+        main.BeforeCommand.Add([this](const TGameCommand& c) { before.push_back(c); });
+    TObservers<const TGameCommand&>::TSubscription watchAfter =
+        main.AfterCommand.Add([this](const TGameCommand& c) { after.push_back(c); });
 };
 
 TEST_F(CommandPath, EveryInputReachesTheObserverAsOneCommandInItsOrder) {
@@ -53,8 +53,8 @@ TEST_F(CommandPath, AKeyActsBeforeTheObserverIsToldAfterwards) {
     game.RunOpening();
     const TPoint start = game.State().Player(1).Cursor;
     TPoint seen{-1, -1};
-    main.AfterCommand = [&](const TGameCommand&) { seen = game.State().Player(1).Cursor; };
-    main.BeforeCommand = [&](const TGameCommand&) { EXPECT_EQ(game.State().Player(1).Cursor, start); };
+    auto afterwards = main.AfterCommand.Add([&](const TGameCommand&) { seen = game.State().Player(1).Cursor; });
+    auto before = main.BeforeCommand.Add([&](const TGameCommand&) { EXPECT_EQ(game.State().Player(1).Cursor, start); });
     QChar key(u'x');
     main.FormKeyPress(&main, key);
     EXPECT_EQ(seen, (TPoint{start.x, (start.y + 1) % 12}));
@@ -94,12 +94,33 @@ TEST_F(CommandPath, CommandsOutsideTheirRangeChangeNothing) {
 
 TEST_F(CommandPath, TheObserverSeesEveryTickAfterItsPhase) {
     int ticks = 0, phaseAtFirst = -1;
-    main.AfterTick = [&] {
+    auto watch = main.AfterTick.Add([&] {
         if (ticks++ == 0) phaseAtFirst = main.PhaseNumber();
-    };
+    });
     game.Start();
     game.RunOpening();
     EXPECT_EQ(ticks, 18);
     EXPECT_EQ(phaseAtFirst, 2);   // the start tick has moved on to the opening
+}
+// Any number watch the path: each is told in the order it came, one that leaves is told no more, also
+// when it leaves (or another joins) while they are being told.
+TEST_F(CommandPath, EveryObserverIsToldUntilItLeaves) {
+    std::vector<std::string> told;
+    TObservers<const TGameCommand&>::TSubscription second, third, late;
+    second = main.AfterCommand.Add([&](const TGameCommand&) {
+        told.push_back("second");
+        third.Reset();   // leaves before its turn this time
+        late = main.AfterCommand.Add([&](const TGameCommand&) { told.push_back("late"); });
+    });
+    third = main.AfterCommand.Add([&](const TGameCommand&) { told.push_back("third"); });
+    main.Apply(TGameCommand::Resume());
+    EXPECT_EQ(told, (std::vector<std::string>{"second"}));
+    EXPECT_EQ(after.size(), 1u) << "the first observer was told too";
+    second.Reset();
+    told.clear();
+    main.Apply(TGameCommand::Resume());
+    EXPECT_EQ(told, (std::vector<std::string>{"late"}));
+    EXPECT_EQ(after.size(), 2u);
+    EXPECT_EQ(main.AfterCommand.Size(), 2u);
 }
 }  // namespace

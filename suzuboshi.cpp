@@ -18,6 +18,7 @@
 #include "forms/Option.h"
 #include "forms/Result.h"
 #include "main/ControllerLink.h"
+#include "main/GameWindows.h"
 #include "main/Main.h"
 #include "main/NetworkLink.h"
 #include "main/Playback.h"
@@ -90,14 +91,6 @@ std::unique_ptr<TNetEndpoint> OpenNetwork(TNetRequest& request, std::string& err
         std::fprintf(stderr, "suzuboshi: %s; if this machine is dropped it cannot take its seat back after a restart\n",
                      keyError.c_str());
     return endpoint;
-}
-
-// The game's four windows, in the order the program creates them.
-void CreateGameWindows() {
-    Application->CreateForm(FormMain);
-    Application->CreateForm(FormOption);
-    Application->CreateForm(FormResult);
-    Application->CreateForm(FormHelp);
 }
 
 // --list-rooms: asks the local network three times in a second and a half, then prints one line a room.
@@ -195,10 +188,7 @@ int Run(int argc, char** argv, TCommandLine& line) {
             return 2;
         }
         // Nobody chooses anything in a playback: the options window never shows.
-        Application->CreateForm(FormMain);
-        Application->CreateForm(FormOption, [](TFormOption& options) { options.OnCreate = nullptr; });
-        Application->CreateForm(FormResult);
-        Application->CreateForm(FormHelp);
+        GameWindows::CreateForProgram(GameWindows::TOptions::Hidden);
         TReplayPlayback playback(*FormMain, read.replay);
         playback.OnDiverged = [](const std::string& message) { Application->QueueException(QString::fromStdString(message)); };
         playback.Start();
@@ -240,7 +230,7 @@ int Run(int argc, char** argv, TCommandLine& line) {
         endpoint = OpenNetwork(line.network, error);
         if (!endpoint) return error.empty() ? 0 : NetFailure(error);
     }
-    CreateGameWindows();
+    GameWindows::CreateForProgram();
     // Every game recorded; a recording that cannot be written is told once, and the game goes on.
     TGameRecording recording(*FormMain, store);
     recording.OnFailure = [](const std::string& message) {

@@ -18,6 +18,7 @@
 #include "forms/Help.h"
 #include "forms/Option.h"
 #include "forms/Result.h"
+#include "main/GameWindows.h"
 #include "main/Main.h"
 #include "platform/Application.h"
 #include "platform/Fonts.h"
@@ -38,10 +39,7 @@ public:
         Application->OnException = [&errors](const QString& message) { errors.push_back(message.toStdString()); };
         TMediaPlayer::Output = output;
         std::filesystem::current_path(SUZUBOSHI_ASSETS_DIR);
-        Application->CreateForm(FormMain);
-        Application->CreateForm(FormOption);
-        Application->CreateForm(FormResult);
-        Application->CreateForm(FormHelp);
+        GameWindows::CreateForProgram();
     }
 
 private:

@@ -16,6 +16,7 @@
 #include "../forms/Result.h"
 #include "../game/Score.h"
 #include "../replay/StateHash.h"
+#include "GameWindows.h"
 #include "Main.h"
 
 #ifndef SUZUBOSHI_VERSION
@@ -198,34 +199,10 @@ std::string Hex(std::uint64_t v) {
     return text;
 }
 
-// The game windows for one replay, offscreen, silent, released at the end.
-struct TReplayWindows {
-    TReplayWindows() {
-        saved = TMediaPlayer::Output;
-        TMediaPlayer::Output = TMediaPlayer::TOutput::Null;
-        FormMain = new TFormMain();
-        FormMain->DoCreate();
-        FormOption = new TFormOption();
-        FormResult = new TFormResult();
-        FormHelp = new TFormHelp();
-    }
-    ~TReplayWindows() {
-        delete FormHelp;
-        FormHelp = nullptr;
-        delete FormResult;
-        FormResult = nullptr;
-        delete FormOption;
-        FormOption = nullptr;
-        delete FormMain;
-        FormMain = nullptr;
-        TMediaPlayer::Output = saved;
-    }
-    TMediaPlayer::TOutput saved;
-};
 }  // namespace
 
 TVerifyOutcome VerifyReplay(const TReplay& r) {
-    TReplayWindows windows;
+    const TOwnedGameWindows windows;
     TFormMain& main = *FormMain;
     main.BoardPicture = false;   // nobody sees it
     // The seats, levels, mode and what carries over from the game before, as they were at the deal.

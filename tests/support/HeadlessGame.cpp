@@ -21,25 +21,11 @@ std::vector<std::string> TakeReportedErrors() {
 THeadlessGame::THeadlessGame(std::uint64_t seed) {
     if (!Application) throw std::logic_error("the application object must exist");
     Application->OnException = [](const QString& message) { Reported().push_back(message.toStdString()); };
-    TMediaPlayer::Output = TMediaPlayer::TOutput::Null;
-    FormMain = new TFormMain();
-    FormMain->DoCreate();
+    windows_ = std::make_unique<TOwnedGameWindows>();
     RandSeed(seed);
-    FormOption = new TFormOption();
-    FormResult = new TFormResult();
-    FormHelp = new TFormHelp();
 }
 
-THeadlessGame::~THeadlessGame() {
-    delete FormHelp;
-    FormHelp = nullptr;
-    delete FormResult;
-    FormResult = nullptr;
-    delete FormOption;
-    FormOption = nullptr;
-    delete FormMain;
-    FormMain = nullptr;
-}
+THeadlessGame::~THeadlessGame() = default;
 
 void THeadlessGame::SetSeat(int seat, int item) {
     FormOption->SeatGroup(seat)->Button(item)->click();

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "forms/Help.h"
 #include "forms/Option.h"
 #include "forms/Result.h"
+#include "main/GameWindows.h"
 #include "main/Main.h"
 
 class THeadlessGame {
@@ -20,6 +22,11 @@ public:
     ~THeadlessGame();
     THeadlessGame(const THeadlessGame&) = delete;
     THeadlessGame& operator=(const THeadlessGame&) = delete;
+
+private:
+    std::unique_ptr<TOwnedGameWindows> windows_;
+
+public:
 
     TFormMain& Main() { return *FormMain; }
     TSuzuboshi& State() { return *FormMain->State; }

@@ -55,7 +55,7 @@ void BM_PlaceStone35(benchmark::State& state) {
         s.IncrementalEvaluation = incremental;
         s.FlipList().Clear();
         for (int p = 1; p <= PlayerCount; ++p) s.Player(p).Money = 0;
-        main.ComPlanner->Replan(s);
+        main.ComPlanner->Replan(s, s.Rng);
         s.Player(1).Cursor = ThirtyFiveStoneCell;
     };
 
@@ -103,7 +103,7 @@ void BM_WholeGame(benchmark::State& state) {
         if (quiet > 3000) main.Button_QuitClick();
     };
 
-    RandSeed(5);
+    main.State->Rng.Seed(5);
     std::int64_t ticks = 0, games = 0, fullBoards = 0, stalled = 0;
     bool unfinished = false;
     for (auto _ : state) {

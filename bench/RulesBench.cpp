@@ -27,7 +27,7 @@ void BM_NewGame(benchmark::State& state) {
     game.IncrementalEvaluation = incremental;
 
     // Before timing: count the table updates of a deal and check the table a deal leaves behind.
-    RandSeed(1);
+    game.Rng.Seed(1);
     int changes = 0;
     game.OnCellChanged = [&](int, int) { ++changes; };
     int fewest = 1 << 30, total = 0;
@@ -48,7 +48,7 @@ void BM_NewGame(benchmark::State& state) {
         return;
     }
 
-    RandSeed(2);
+    game.Rng.Seed(2);
     for (auto _ : state) {
         game.NewGame();
         benchmark::DoNotOptimize(game.Evaluation);

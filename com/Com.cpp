@@ -22,11 +22,11 @@ bool IsCorner(int x, int y) {
 }
 }  // namespace
 
-void TCom::Replan(const TSuzuboshi& state) {
+void TCom::Replan(const TSuzuboshi& state, TRandom& random) {
     for (int p = 1; p <= PlayerCount; ++p) {
         if (HasTarget[p] && state.Evaluation[Target[p].x][Target[p].y][p] != 0) continue;
 
-        const double r = RandomFraction();
+        const double r = random.Fraction();
         ThinkWait[p] = static_cast<std::int32_t>((r / 2 + 1) * ThinkBase[p]);
 
         HasTarget[p] = false;

@@ -23,7 +23,7 @@ public:
 
     // Keeps a seat's target while it stays legal; otherwise draws a thinking delay and picks the last
     // legal corner in scan order, else the first cell that turns the most stones.
-    void Replan(const TSuzuboshi& state);
+    void Replan(const TSuzuboshi& state, TRandom& random);
 };
 
 inline constexpr int LevelThinkBase[HighestLevel + 1] = {0, 40, 5, 0};

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Game.h"
 
-#include "Random.h"
 
 void TFlashBall::Add(std::int32_t x, std::int32_t y) {
     if (Count == FlipListCapacity) return;
@@ -93,7 +92,7 @@ void TSuzuboshi::NewGame() {
     for (int x = 0; x < BoardSize; ++x)
         for (int y = 0; y < BoardSize; ++y) SetCell(x, y, 0);
     for (int x = 4; x <= 7; ++x)
-        for (int y = 4; y <= 7; ++y) SetCell(x, y, 1 + Random(4));
+        for (int y = 4; y <= 7; ++y) SetCell(x, y, 1 + Rng.Next(4));
     // A player dealt no centre cell takes one from another player; that one may then need a cell.
     auto someoneWithout = [this] {
         for (int p = 1; p <= PlayerCount; ++p)
@@ -103,8 +102,8 @@ void TSuzuboshi::NewGame() {
     while (someoneWithout()) {
         for (int i = 1; i <= PlayerCount; ++i) {
             if (Players[i]->Stones != 0) continue;
-            const int r = 4 + Random(4);
-            const int c = 4 + Random(4);
+            const int r = 4 + Rng.Next(4);
+            const int c = 4 + Rng.Next(4);
             SetCell(c, r, i);
         }
     }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Facts.h"
+#include "Random.h"
 
 constexpr int FlipListCapacity = 144;
 
@@ -50,6 +51,9 @@ public:
     std::int32_t Evaluation[BoardSize][BoardSize][PlayerCount + 1]{};  // [x][y][p], p 1..4
     bool RealTime = true;
     std::int32_t Turn = 0;
+    // The game's own generator: the deal, the planner's delays and the resettlement of a player left
+    // without cells all draw from it.
+    TRandom Rng;
 
     // The flip list and the four players, created with the state and released with it.
     TFlashBall& FlipList() { return *Flip; }

@@ -124,9 +124,9 @@ void TFormMain::CreateComponents() {
 }
 
 void TFormMain::FormCreate() {
-    Randomize();
     LastTick = timeGetTime();
     State = new TSuzuboshi();
+    State->Rng.Randomize();
     State->CaptionSink = [this](const char* caption) { SetCaption(QString::fromUtf8(caption)); };
     ComPlanner = new TCom();
     ClearView();

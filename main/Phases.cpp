@@ -43,20 +43,20 @@ void TFormMain::Tick() {
     AfterTick();
 }
 
-void TFormMain::StartGame() { Submit(TGameCommand::Start(DrawSeed())); }
+void TFormMain::StartGame() { Submit(TGameCommand::Start(State->Rng.DrawSeed())); }
 
 void TFormMain::ResumeGame() { Submit(TGameCommand::Resume()); }
 
 void TFormMain::DealGame(std::uint64_t seed) {
     GameSeed = seed;
-    RandSeed(seed);
+    State->Rng.Seed(seed);
     if (FormResult) FormResult->Hide();
     ClearPopups();
     for (int seat = 1; seat <= PlayerCount; ++seat) ComPlanner->ThinkWait[seat] = 0;
     HighlightTurn(State->RealTime);
     State->NewGame();
     ClearView();
-    ComPlanner->Replan(*State);
+    ComPlanner->Replan(*State, State->Rng);
     Phase = &TFormMain::StartPhase;
 }
 

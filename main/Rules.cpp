@@ -35,8 +35,8 @@ bool TFormMain::PlaceStone(int player) {
             if (State->Player(i).Stones != 0) continue;
             gain[i] -= 1;
             for (;;) {
-                const int column = Random(BoardSize);
-                const int row = Random(BoardSize);
+                const int column = State->Rng.Next(BoardSize);
+                const int row = State->Rng.Next(BoardSize);
                 if (State->GetCell(column, row) == 0) continue;
                 State->SetCell(column, row, i);
                 DrawCell(column, row, false);
@@ -67,6 +67,6 @@ bool TFormMain::PlaceStone(int player) {
     }
 
     ShowMoneyAndStones();
-    ComPlanner->Replan(*State);
+    ComPlanner->Replan(*State, State->Rng);
     return true;
 }

@@ -22,7 +22,7 @@ THeadlessGame::THeadlessGame(std::uint64_t seed) {
     if (!Application) throw std::logic_error("the application object must exist");
     Application->OnException = [](const QString& message) { Reported().push_back(message.toStdString()); };
     windows_ = std::make_unique<TOwnedGameWindows>();
-    RandSeed(seed);
+    FormMain->State->Rng.Seed(seed);
 }
 
 THeadlessGame::~THeadlessGame() = default;

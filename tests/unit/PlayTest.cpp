@@ -24,7 +24,7 @@ protected:
         game.Start();
         game.RunOpening();
         SetBoard(state, rows);
-        main.ComPlanner->Replan(state);
+        main.ComPlanner->Replan(state, state.Rng);
         cues.clear();
     }
     int CueCount(const std::string& cue) const { return static_cast<int>(std::count(cues.begin(), cues.end(), cue)); }
@@ -353,7 +353,7 @@ TEST(Planner, TargetChoiceFollowsCornersThenFlipsThenScanOrder) {
         TSuzuboshi state;
         SetBoard(state, c.rows);
         TCom com;
-        com.Replan(state);
+        com.Replan(state, state.Rng);
         EXPECT_TRUE(com.HasTarget[1]) << c.name;
         EXPECT_EQ(com.Target[1], c.target) << c.name;
     }
@@ -363,8 +363,8 @@ TEST(Planner, KeepsALegalTargetAndItsDelayAndRedrawsWithoutAMove) {
     TSuzuboshi state;
     SetBoard(state, Rows({{5, "...21......."}}));
     TCom com;
-    RandSeed(4);
-    com.Replan(state);
+    state.Rng.Seed(4);
+    com.Replan(state, state.Rng);
     ASSERT_TRUE(com.HasTarget[1]);
     EXPECT_EQ(com.Target[1], (TPoint{2, 5}));
     EXPECT_GE(com.ThinkWait[1], 40);
@@ -374,12 +374,12 @@ TEST(Planner, KeepsALegalTargetAndItsDelayAndRedrawsWithoutAMove) {
     state.SetCell(1, 1, 2);
     state.SetCell(2, 2, 1);
     ASSERT_GT(state.Evaluation[0][0][1], 0);
-    com.Replan(state);
+    com.Replan(state, state.Rng);
     EXPECT_EQ(com.Target[1], (TPoint{2, 5}));
     EXPECT_EQ(com.ThinkWait[1], 17);
     // No legal move at all: HasTarget false, the old target stays, a delay is drawn all the same.
     SetBoard(state, Rows({{0, "1..........."}}));
-    com.Replan(state);
+    com.Replan(state, state.Rng);
     EXPECT_FALSE(com.HasTarget[1]);
     EXPECT_EQ(com.Target[1], (TPoint{2, 5}));
     EXPECT_GE(com.ThinkWait[1], 40);
@@ -672,11 +672,11 @@ TEST_F(Play, TheNextComputerSeatSteersOnTheSameTickForTheTargetPlannedAfterThePl
     EXPECT_EQ(state.Player(2).Cursor, (TPoint{5, 5})) << "one step right, toward the new target";
 }
 
-// The first occupied cell hit by the generator's next draws of a column and then a row.
-TPoint NextOccupiedDraw(const std::vector<std::string>& rows) {
+// The first occupied cell hit by a generator's next draws of a column and then a row.
+TPoint NextOccupiedDraw(const std::vector<std::string>& rows, TRandom& random) {
     for (;;) {
-        const int x = Random(12);
-        const int y = Random(12);
+        const int x = random.Next(12);
+        const int y = random.Next(12);
         if (rows[static_cast<size_t>(y)][static_cast<size_t>(x)] != '.') return {x, y};
     }
 }
@@ -697,11 +697,12 @@ TEST_P(TakenStones, TheMoverKeepsItsIncomeAndTheFlashEndsInTheNewOwnersColour) {
     const auto after = Rows({{2, "3..........."}, {5, ".11111......"}, {8, "4..........."}});
     std::uint64_t seed = 1;
     for (; seed < 10000; ++seed) {
-        RandSeed(seed);
-        if (NextOccupiedDraw(after) == c.taken) break;
+        TRandom probe;
+        probe.Seed(seed);
+        if (NextOccupiedDraw(after, probe) == c.taken) break;
     }
     ASSERT_LT(seed, 10000u);
-    RandSeed(seed);   // player 2's resettlement lands on the cell of this case
+    state.Rng.Seed(seed);   // player 2's resettlement lands on the cell of this case
     state.Player(1).Cursor = {1, 5};
     ASSERT_TRUE(main.PlaceStone(1));
     ASSERT_EQ(state.GetCell(c.taken.x, c.taken.y), 2);

@@ -115,9 +115,10 @@ TEST(SetCell, KeepsCountsAndTheTableCurrent) {
 TEST(SetCell, IncrementalTableEqualsFullRecomputationOnRandomBoards) {
     TSuzuboshi incremental, full;
     full.IncrementalEvaluation = false;
-    RandSeed(7);
+    TRandom dice;
+    dice.Seed(7);
     for (int step = 0; step < 3000; ++step) {
-        const int x = Random(12), y = Random(12), owner = Random(5);
+        const int x = dice.Next(12), y = dice.Next(12), owner = dice.Next(5);
         incremental.SetCell(x, y, owner);
         full.SetCell(x, y, owner);
         ASSERT_EQ(0, std::memcmp(incremental.Evaluation, full.Evaluation, sizeof full.Evaluation)) << "step " << step;
@@ -161,7 +162,7 @@ TEST(NewGame, DealsTheCentreAndResetsTheGameButNotTheRun) {
     state.RealTime = false;
     state.FlipList().Add(1, 1);
     state.FlipList().Flashed = true;
-    RandSeed(3);
+    state.Rng.Seed(3);
     state.NewGame();
     ExpectFreshDeal(state);
     EXPECT_EQ(caption, "鈴星鉱");
@@ -178,7 +179,7 @@ TEST(NewGame, APlayerDealtNoCentreCellTakesOneFromAnother) {
         TSuzuboshi state;
         int changes = 0;
         state.OnCellChanged = [&](int, int) { ++changes; };
-        RandSeed(seed);
+        state.Rng.Seed(seed);
         state.NewGame();
         if (changes == 144 + 16) continue;
         ++found;

@@ -79,19 +79,20 @@ TEST(Soak, MashedKeysNeverBreakTheGame) {
     game.SetSeat(2, 3);
     game.SetSeat(4, 2);
     const std::string mapped = "wasdxWASDXyghjnYGHJNpl;:/84562";
-    RandSeed(99);
+    TRandom dice;
+    dice.Seed(99);
     std::string fault;
     int typed = 0, placements = 0;
     for (int round = 0; round < 6; ++round) {
         game.SetRealTime(round % 2 == 0);
         game.Start();
         for (int t = 0; t < 1500 && fault.empty(); ++t) {
-            for (int k = Random(4); k > 0; --k) {
+            for (int k = dice.Next(4); k > 0; --k) {
                 QString text;
-                switch (Random(4)) {
-                    case 0: text = QString(QChar(static_cast<char16_t>(32 + Random(95)))); break;
-                    case 1: text = QString(QChar(static_cast<char16_t>(0x3000 + Random(0x100)))); break;
-                    default: text = QString(QChar(mapped[static_cast<size_t>(Random(static_cast<int>(mapped.size())))]));
+                switch (dice.Next(4)) {
+                    case 0: text = QString(QChar(static_cast<char16_t>(32 + dice.Next(95)))); break;
+                    case 1: text = QString(QChar(static_cast<char16_t>(0x3000 + dice.Next(0x100)))); break;
+                    default: text = QString(QChar(mapped[static_cast<size_t>(dice.Next(static_cast<int>(mapped.size())))]));
                 }
                 const std::int64_t before = main.State->Player(1).Money + main.State->Player(3).Money;
                 QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
@@ -102,7 +103,7 @@ TEST(Soak, MashedKeysNeverBreakTheGame) {
                     fault.empty())
                     fault = Fault(*main.State);
             }
-            if (Random(50) == 0) main.FormDeactivate();   // truces come and go
+            if (dice.Next(50) == 0) main.FormDeactivate();   // truces come and go
             game.Tick();
             if (fault.empty() && main.Phase != &TFormMain::StartPhase && main.Phase != &TFormMain::OpeningPhase)
                 fault = Fault(*main.State);

@@ -125,27 +125,35 @@ int ListRooms(std::uint16_t port) {
     return 0;
 }
 
+// --verify-replay FILE...: each recording played again on a match of its own, without any window or
+// toolkit, one line of outcome each. A file alone prints the line as it is (an unreadable one on
+// standard error); several print every line led by its file's name, in the order given, on the stream
+// a file alone would use, and exit with the worst code (0 all agree, 1 one differs, 2 one cannot be read).
+int VerifyFiles(const std::vector<std::string>& files) {
+    int worst = 0;
+    for (const std::string& file : files) {
+        const TReadResult read = ReadReplayFile(file);
+        if (!read.ok) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "%s: %s\n", file.c_str(), read.error.c_str());
+            worst = 2;
+            continue;
+        }
+        const TVerifyOutcome outcome = VerifyReplay(read.replay);
+        if (files.size() > 1 || outcome.code != 0)
+            std::printf("%s: %s\n", file.c_str(), outcome.line.c_str());
+        else
+            std::printf("%s\n", outcome.line.c_str());
+        std::fflush(stdout);
+        worst = std::max(worst, outcome.code);
+    }
+    return worst;
+}
+
 // The whole run after the command line was read: the windows, the loop, and what ends it.
 int Run(int argc, char** argv, TCommandLine& line) {
     using TTask = TCommandLine::TTask;
-    // --verify-replay FILE...: each recording played again without windows, one line of outcome each.
-    TReadResult verifyRead;
-    if (line.task == TTask::Verify) {
-        // A bad file alone is refused before any window system is asked for.
-        if (line.files.size() == 1) {
-            verifyRead = ReadReplayFile(line.file);
-            if (!verifyRead.ok) {
-                std::fprintf(stderr, "%s: %s\n", line.file.c_str(), verifyRead.error.c_str());
-                return 2;
-            }
-        }
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        // The one line of outcome is all it prints: the toolkit's notes about offscreen windows go.
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-            if (type == QtCriticalMsg || type == QtFatalMsg)
-                std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-        });
-    } else {
+    {
         const QByteArray qpa = qgetenv("QT_QPA_PLATFORM"), wayland = qgetenv("WAYLAND_DISPLAY"),
                          display = qgetenv("DISPLAY"), session = qgetenv("XDG_SESSION_TYPE");
         const std::string problem = DisplayProblem(qpa, wayland, display, session);
@@ -193,36 +201,6 @@ int Run(int argc, char** argv, TCommandLine& line) {
         playback.OnDiverged = [](const std::string& message) { Application->QueueException(QString::fromStdString(message)); };
         playback.Start();
         return Application->Run();
-    }
-    if (line.task == TTask::Verify) {
-        Application->OnException = [](const QString& message) {
-            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-        };
-        if (line.files.size() == 1) {
-            const TVerifyOutcome outcome = VerifyReplay(verifyRead.replay);
-            if (outcome.code == 0)
-                std::printf("%s\n", outcome.line.c_str());
-            else
-                std::printf("%s: %s\n", line.file.c_str(), outcome.line.c_str());
-            return outcome.code;
-        }
-        // Several: every line names its file, in the order given, on the stream a file alone would
-        // use; the exit code is the worst (0 all agree, 1 one differs, 2 one cannot be read).
-        int worst = 0;
-        for (const std::string& file : line.files) {
-            const TReadResult read = ReadReplayFile(file);
-            if (!read.ok) {
-                std::fflush(stdout);
-                std::fprintf(stderr, "%s: %s\n", file.c_str(), read.error.c_str());
-                worst = 2;
-                continue;
-            }
-            const TVerifyOutcome outcome = VerifyReplay(read.replay);
-            std::printf("%s: %s\n", file.c_str(), outcome.line.c_str());
-            std::fflush(stdout);
-            worst = std::max(worst, outcome.code);
-        }
-        return worst;
     }
     std::unique_ptr<TNetEndpoint> endpoint;
     if (line.network.host || line.network.join) {
@@ -272,6 +250,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (line.task == TCommandLine::TTask::ListRooms) return ListRooms(line.network.port);
+    if (line.task == TCommandLine::TTask::Verify) return VerifyFiles(line.files);
     const int code = Run(argc, argv, line);
     // Everything is written and every window gone: a signal that ended the run ends the process too.
     RaiseCaughtSignal();

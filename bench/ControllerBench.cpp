@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     FormMain->StartGame();
     FormMain->State->SetPaused(false);
     Loop(1000);
-    if (FormMain->Phase != &TFormMain::PlayPhase || !FormMain->isActiveWindow()) {
+    if (FormMain->Phase != TPhase::Play || !FormMain->isActiveWindow()) {
         std::printf("bench_controllers: the game is not in play in the active main window\n");
         return 2;
     }

@@ -373,12 +373,12 @@ int main(int argc, char** argv) {
     // clock.
     steps->push_back({100,
                       [&] {
-                          gameEnded = FormMain->Phase == &TFormMain::ResultsPhase;
+                          gameEnded = FormMain->Phase == TPhase::Results;
                           FormMain->State->SetPaused(true);
                           game.to = Clock::now() + std::chrono::milliseconds(600);
                       },
                       [&] {
-                          return FormMain->Phase == &TFormMain::ResultsPhase ||
+                          return FormMain->Phase == TPhase::Results ||
                                  Clock::now() - game.from >= std::chrono::seconds(gameSeconds);
                       }});
     // Truce: the game paused in play, after the output's quiet second.

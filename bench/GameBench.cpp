@@ -43,7 +43,7 @@ void BM_PlaceStone35(benchmark::State& state) {
     game.SetRealTime(true);
     game.Start();
     game.RunOpening();
-    if (!game.InPhase(&TFormMain::PlayPhase)) {
+    if (!game.InPhase(TPhase::Play)) {
         state.SkipWithError("the game did not reach the play phase");
         return;
     }

@@ -4,20 +4,7 @@
 
 void TFormMain::Apply(const TGameCommand& command) {
     BeforeCommand(command);
-    switch (command.kind) {
-        case TEventKind::Seat:
-            if (command.seat >= 1 && command.seat <= PlayerCount) PersonCommand(command.seat, command.Code());
-            break;
-        case TEventKind::Start: DealGame(command.value); break;
-        case TEventKind::Resume: EndTruce(); break;
-        case TEventKind::Results: EndPlay(); break;
-        case TEventKind::SeatChange:
-            if (command.seat >= 1 && command.seat <= PlayerCount && command.value <= HighestLevel)
-                ChangeSeat(command.seat, static_cast<int>(command.value));
-            break;
-        case TEventKind::Mode: State->RealTime = command.value != 0; break;
-        case TEventKind::Exit: break;
-    }
+    Match.Apply(command);
     AfterCommand(command);
     // Closing comes last, after every observer has seen the command.
     if (command.kind == TEventKind::Exit) Close();
@@ -33,28 +20,11 @@ void TFormMain::SetTruce(bool paused) {
         DivertTruce(paused);
         return;
     }
-    State->SetPaused(paused);
+    Match.SetTruce(paused);
 }
 
-void TFormMain::ChangeSeat(int seat, int item) {
+void TFormMain::SeatChanged(int seat, bool person) {
     TPanel* control = ControlPanel(seat);
-    if (item == 0) {
-        // A person: the level stays as it was.
-        State->Player(seat).IsCom = false;
-        control->SetFontColor(clAqua);
-        control->SetCaption(QStringLiteral("Manual"));
-    } else {
-        State->Player(seat).IsCom = true;
-        ComPlanner->SetLevel(seat, item);
-        control->SetFontColor(clFuchsia);
-        control->SetCaption(QStringLiteral("COM"));
-    }
-}
-
-int TFormMain::PhaseNumber() const {
-    const TPhase phases[] = {&TFormMain::IdlePhase,    &TFormMain::StartPhase,    &TFormMain::OpeningPhase,
-                             &TFormMain::PlayPhase,    &TFormMain::GameOverPhase, &TFormMain::ResultsPhase};
-    for (int i = 0; i < 6; ++i)
-        if (Phase == phases[i]) return i;
-    return -1;
+    control->SetFontColor(person ? clAqua : clFuchsia);
+    control->SetCaption(person ? QStringLiteral("Manual") : QStringLiteral("COM"));
 }

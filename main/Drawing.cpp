@@ -34,3 +34,5 @@ void TFormMain::DrawCursor(std::int32_t player, bool erase) {
     const int owner = State->GetCell(cell.x, cell.y);
     if (owner > 0) ImageMain->Draw(*ImageList, owner, Board::DiscLeft(cell.x), Board::DiscTop(cell.y));
 }
+
+void TFormMain::CommandDrawn() { ImageMain->UpdateNow(); }

@@ -13,15 +13,15 @@
 #include "../game/Commands.h"
 #include "../game/Game.h"
 #include "../game/Observers.h"
+#include "../match/Match.h"
 #include "../platform/Application.h"
 #include "../platform/Controls.h"
 #include "../platform/Forms.h"
 #include "../platform/Graphics.h"
 #include "../platform/MediaPlayer.h"
 
-enum TCommand : std::int32_t { cmdPlace = 0, cmdUp = 1, cmdDown = 2, cmdLeft = 3, cmdRight = 4 };
-
-class TFormMain : public TForm {
+// The main window renders what its match tells and turns input into the match's commands.
+class TFormMain : public TForm, public TMatchView {
 public:
     TFormMain();
     ~TFormMain() override;
@@ -63,10 +63,11 @@ public:
 
     // Own fields.
     std::uint32_t LastTick = 0;
-    std::array<std::int32_t, 1> Counter{};
-    using TPhase = void (TFormMain::*)();
-    TPhase Phase = &TFormMain::IdlePhase;
-    TSuzuboshi* State = nullptr;
+    // The game itself; the window's names for its parts.
+    TMatch Match;
+    std::array<std::int32_t, 1>& Counter = Match.Counter;
+    TPhase& Phase = Match.Phase;
+    TSuzuboshi* State = nullptr;   // the match's, while the window lives
     TCom* ComPlanner = nullptr;
 
     // Creation, destruction, activation.
@@ -86,13 +87,9 @@ public:
     void StartGame();
     // The truce ends (as a resume command).
     void ResumeGame();
-    void IdlePhase();
-    void StartPhase();
-    void OpeningPhase();
-    void PlayPhase();
-    void GameOverPhase();
-    void ResultsPhase();
-    void ShowResults();   // the results body, after the wait
+    // The phases (TPhase) and their rules are the match's; the window shows the results.
+    void ShowResults(const TMatchResults& results) override;
+    void HideResults() override;
     void Button_ShowOptionClick();
     void Button_QuitClick();
     void Button_ExitClick();
@@ -119,9 +116,9 @@ public:
     TObservers<const TGameCommand&> AfterCommand;
     TObservers<> AfterTick;
     // The seed of the game dealt last.
-    std::uint64_t GameSeed = 0;
+    std::uint64_t& GameSeed = Match.GameSeed;
     // The current phase as a number: idle 0, start 1, opening 2, play 3, game over 4, results 5.
-    int PhaseNumber() const;
+    int PhaseNumber() const { return Match.PhaseNumber(); }
 
     // Rules.
     std::int32_t FlipScan(std::int32_t x, std::int32_t y, std::int32_t player, bool countOnly);
@@ -144,29 +141,33 @@ public:
 
     // Board picture. Off, nothing is drawn into it: a recording checked without windows needs none.
     bool BoardPicture = true;
-    void ClearView();
+    void ClearView() override;
     void DrawGrid();
-    void DrawCell(std::int32_t x, std::int32_t y, bool blank);
-    void DrawCursor(std::int32_t player, bool erase);
+    void DrawCell(std::int32_t x, std::int32_t y, bool blank) override;
+    void DrawCursor(std::int32_t player, bool erase) override;
+    void CommandDrawn() override;
 
     // Panels.
-    void HighlightTurn(bool noHighlight);
-    void ShowIncomePopup(int player, std::int64_t gain);
+    void HighlightTurn(bool noHighlight) override;
+    void ShowIncomePopup(int player, std::int64_t gain) override;
     // A divisor of 0 stands for 2^exponent, beyond the 64-bit range.
-    void ShowPenaltyPopup(int player, std::int64_t divisor, int exponent = 0);
-    void ShowNoMovePopup(int player);
-    void DecayPopups();
-    void ClearPopups();
-    void ShowMoneyAndStones();
-    void ResetPanels();
-    void IncrementStonePanel(int player);
+    void ShowPenaltyPopup(int player, std::int64_t divisor, int exponent = 0) override;
+    void ShowNoMovePopup(int player) override;
+    void DecayPopups() override;
+    void ClearPopups() override;
+    void ShowMoneyAndStones() override;
+    void ResetPanels() override;
+    void IncrementStonePanel(int player) override;
+    void ShowBanner(TBanner banner) override;
     void ShowBanner(const QString& text);
-    void HideBanner();
+    void HideBanner() override;
     void ShowTotalPoints();
+    void SeatChanged(int seat, bool person) override;
 
     // Sound.
+    void OpenCue(TCue cue) override;
     void OpenCue(const QString& name);
-    void PlayCue();
+    void PlayCue() override;
     bool SoundFailureReported = false;
 
     // Panels found by player number.
@@ -178,13 +179,6 @@ public:
     TPanel* PopupPanel(int player) const;
 
 private:
-    // What the commands do.
-    void DealGame(std::uint64_t seed);
-    void EndTruce();
-    void EndPlay();
-    void ChangeSeat(int seat, int item);
-    void PersonCommand(int player, std::int32_t cmd);
-
     void CreateComponents();
     TPanel* FindPanel(const QString& name) const;
     // [kind][player]: score, name, control, ball, point and pop-up panels.

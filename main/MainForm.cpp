@@ -125,17 +125,18 @@ void TFormMain::CreateComponents() {
 
 void TFormMain::FormCreate() {
     LastTick = timeGetTime();
-    State = new TSuzuboshi();
+    State = &Match.State();
     State->Rng.Randomize();
     State->CaptionSink = [this](const char* caption) { SetCaption(QString::fromUtf8(caption)); };
-    ComPlanner = new TCom();
+    ComPlanner = &Match.Com();
+    Match.SetView(this);
     ClearView();
 }
 
 void TFormMain::FormDestroy() {
-    delete State;
+    Match.SetView(nullptr);
+    if (State) State->CaptionSink = nullptr;
     State = nullptr;
-    delete ComPlanner;
     ComPlanner = nullptr;
 }
 

@@ -88,6 +88,10 @@ void TFormMain::ShowBanner(const QString& text) {
     Panel_Message->show();
 }
 
+void TFormMain::ShowBanner(TBanner banner) {
+    ShowBanner(banner == TBanner::Ready ? QStringLiteral("Ready") : QStringLiteral("そこまで！！"));
+}
+
 void TFormMain::HideBanner() { Panel_Message->hide(); }
 
 void TFormMain::ShowTotalPoints() {

@@ -11,6 +11,7 @@
 #include "../game/Observers.h"
 #include "../replay/Recorder.h"
 #include "../replay/Store.h"
+#include "../replay/Verify.h"
 
 class TFormMain;
 
@@ -54,16 +55,3 @@ private:
     TObservers<>::TSubscription ticked_;
 };
 
-// The outcome of playing a recording again: the exit code (0 it matches, 1 it differs, 2 the file is
-// bad) and the one line to print.
-struct TVerifyOutcome {
-    int code = 2;
-    std::string line;
-};
-// Plays the recording in offscreen windows with the tick called directly. The application object
-// must exist and no game windows.
-TVerifyOutcome VerifyReplay(const TReplay& replay);
-// Reads and plays a file; a file that cannot be read or is malformed gives code 2 and a line naming it.
-TVerifyOutcome VerifyReplayFile(const std::string& path);
-// Reads a recording file (bounded in size); error names the fault, without the file.
-TReadResult ReadReplayFile(const std::string& path);

@@ -1,20 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The results of a finished game: scores, ranks, the winner and ranking points.
+// The result window filled with a finished game's figures, as the match ranked them.
 #include "../forms/Result.h"
 #include "../game/Score.h"
 #include "Main.h"
 
-void TFormMain::ShowResults() {
-    HideBanner();
+void TFormMain::ShowResults(const TMatchResults& results) {
     int widths[3] = {0, 0, 0};
-    std::array<std::int64_t, 5> scores{};
     for (int p = 1; p <= PlayerCount; ++p) {
-        const TPlayer& player = State->Player(p);
-        scores[p] = FinalScore(player.Money, player.Stones);
+        const TMatchResults::TSeat& seat = results.seats[static_cast<std::size_t>(p)];
         const QString texts[3] = {
-            QString::number(player.Money) + QStringLiteral("両"),
-            QStringLiteral("×（") + QString::number(player.Stones) + QStringLiteral("坪）^2"),
-            QString::fromStdString(ScoreText(scores[p])),
+            QString::number(seat.money) + QStringLiteral("両"),
+            QStringLiteral("×（") + QString::number(seat.stones) + QStringLiteral("坪）^2"),
+            QString::fromStdString(ScoreText(seat.score)),
         };
         for (int c = 0; c < 3; ++c) {
             TLabel* label = FormResult->ScoreLabel(p, c);
@@ -30,16 +27,16 @@ void TFormMain::ShowResults() {
         FormResult->ScoreLabel(p, 2)->SetLeft(offset + widths[0] + widths[1]);
     }
 
-    const std::array<int, 5> ranks = Ranks(scores);
-    const int winner = Winner(ranks);
-    FormResult->Panel_Winner->SetCaption(winner == 0 ? QStringLiteral("勝者おらず！！")
-                                                     : QStringLiteral("勝者  Player%1 ！！").arg(winner));
+    FormResult->Panel_Winner->SetCaption(results.winner == 0 ? QStringLiteral("勝者おらず！！")
+                                                             : QStringLiteral("勝者  Player%1 ！！").arg(results.winner));
     for (int p = 1; p <= PlayerCount; ++p) {
-        const int points = RankPoints(ranks[p]);
-        State->Player(p).TotalPoints += points;
-        FormResult->RankLabel(p)->SetCaption(QStringLiteral("%1位 +%2pts").arg(ranks[p]).arg(points));
+        const TMatchResults::TSeat& seat = results.seats[static_cast<std::size_t>(p)];
+        FormResult->RankLabel(p)->SetCaption(QStringLiteral("%1位 +%2pts").arg(seat.rank).arg(seat.points));
     }
     ShowTotalPoints();
     FormResult->Show();
-    Phase = &TFormMain::IdlePhase;
+}
+
+void TFormMain::HideResults() {
+    if (FormResult) FormResult->Hide();
 }

@@ -57,6 +57,14 @@ void TFormMain::OpenCue(const QString& name) {
     }
 }
 
+void TFormMain::OpenCue(TCue cue) {
+    switch (cue) {
+        case TCue::Set: OpenCue(QStringLiteral("set.wav")); break;
+        case TCue::Lost: OpenCue(QStringLiteral("lost.wav")); break;
+        case TCue::Cong: OpenCue(QStringLiteral("cong.wav")); break;
+    }
+}
+
 void TFormMain::PlayCue() {
     try {
         MediaPlayer->Play();

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TRuleCase{"A person's seat in play moves", [](THeadlessGame&) {}, true, false},
         TRuleCase{"A computer's seat does not", [](THeadlessGame& g) { g.State().Player(2).IsCom = true; }, false, false},
-        TRuleCase{"Outside play nothing moves", [](THeadlessGame& g) { g.Main().Phase = &TFormMain::ResultsPhase; }, false,
+        TRuleCase{"Outside play nothing moves", [](THeadlessGame& g) { g.Main().Phase = TPhase::Results; }, false,
                   false},
         TRuleCase{"Turn by turn, not on the seat's turn",
                   [](THeadlessGame& g) {
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         TRuleCase{"A press ends a truce even when it may not act",
                   [](THeadlessGame& g) {
                       g.State().SetPaused(true);
-                      g.Main().Phase = &TFormMain::IdlePhase;
+                      g.Main().Phase = TPhase::Idle;
                   },
                   false, false},
         TRuleCase{"Nothing while the options window is up",

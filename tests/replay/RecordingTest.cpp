@@ -236,7 +236,7 @@ TEST(Recording, ManyMixedGamesReplayExactly) {
                 // Short games: a few hundred ticks, then the results are asked for or a new start
                 // abandons the game; a full board or a blocked turn game ends earlier by itself.
                 const int length = 20 + roll(400);
-                for (int t = 0; t < length && !s.game.InPhase(&TFormMain::IdlePhase); ++t) {
+                for (int t = 0; t < length && !s.game.InPhase(TPhase::Idle); ++t) {
                     const int r = roll(100);
                     if (r < 30) main.SeatCommand(1 + roll(4), roll(5));
                     else if (r < 31) s.game.SetSeat(1 + roll(4), roll(4));
@@ -249,12 +249,12 @@ TEST(Recording, ManyMixedGamesReplayExactly) {
                     }
                     s.game.Tick();
                 }
-                if (!s.game.InPhase(&TFormMain::IdlePhase) && roll(2) == 0) {
+                if (!s.game.InPhase(TPhase::Idle) && roll(2) == 0) {
                     main.Button_QuitClick();
                     s.game.RunUntilIdle(100);
                 }
             }
-            if (!s.game.InPhase(&TFormMain::IdlePhase)) main.Button_ExitClick();
+            if (!s.game.InPhase(TPhase::Idle)) main.Button_ExitClick();
             faults.insert(faults.end(), s.unreadable.begin(), s.unreadable.end());
             faults.insert(faults.end(), s.failures.begin(), s.failures.end());
             games = s.saved;

@@ -43,14 +43,14 @@ void THeadlessGame::Tick() {
 }
 
 void THeadlessGame::RunOpening() {
-    for (int i = 0; i < 18 && !InPhase(&TFormMain::PlayPhase); ++i) Tick();
+    for (int i = 0; i < 18 && !InPhase(TPhase::Play); ++i) Tick();
     Tick();   // the first play tick
 }
 
 int THeadlessGame::RunUntilIdle(int maxTicks) {
     for (int ticks = 1; ticks <= maxTicks; ++ticks) {
         Tick();
-        if (InPhase(&TFormMain::IdlePhase)) return ticks;
+        if (InPhase(TPhase::Idle)) return ticks;
     }
     return -1;
 }

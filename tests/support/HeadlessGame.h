@@ -41,7 +41,7 @@ public:
     void Tick();
     // Ticks until the first play tick has run.
     void RunOpening();
-    bool InPhase(TFormMain::TPhase phase) const { return FormMain->Phase == phase; }
+    bool InPhase(TPhase phase) const { return FormMain->Phase == phase; }
     // Ticks until the game rests in the idle phase; returns the ticks run, or -1 after maxTicks.
     int RunUntilIdle(int maxTicks);
 

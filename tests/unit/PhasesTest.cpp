@@ -12,26 +12,26 @@ class Phases : public ::testing::Test {
 protected:
     THeadlessGame game{11};
     TFormMain& main = game.Main();
-    bool In(TFormMain::TPhase phase) const { return main.Phase == phase; }
+    bool In(TPhase phase) const { return main.Phase == phase; }
 };
 
 TEST_F(Phases, AGameRunsThroughItsPhasesWithTheirTickCounts) {
-    EXPECT_TRUE(In(&TFormMain::IdlePhase));
+    EXPECT_TRUE(In(TPhase::Idle));
     game.Tick();
-    EXPECT_TRUE(In(&TFormMain::IdlePhase)) << "nothing happens before a game is started";
+    EXPECT_TRUE(In(TPhase::Idle)) << "nothing happens before a game is started";
 
     game.Start();
-    EXPECT_TRUE(In(&TFormMain::StartPhase));
+    EXPECT_TRUE(In(TPhase::Start));
     game.Tick();
-    EXPECT_TRUE(In(&TFormMain::OpeningPhase));
+    EXPECT_TRUE(In(TPhase::Opening));
     EXPECT_TRUE(main.Panel_Message->isVisibleTo(&main));
     EXPECT_EQ(main.Panel_Message->Caption(), "Ready");
     for (int i = 1; i <= 15; ++i) {
         game.Tick();
-        EXPECT_TRUE(In(&TFormMain::OpeningPhase)) << "after reveal " << i;
+        EXPECT_TRUE(In(TPhase::Opening)) << "after reveal " << i;
     }
     game.Tick();
-    EXPECT_TRUE(In(&TFormMain::PlayPhase));
+    EXPECT_TRUE(In(TPhase::Play));
     EXPECT_FALSE(main.Panel_Message->isVisibleTo(&main));
     int shown = 0;
     for (int p = 1; p <= 4; ++p) {
@@ -42,16 +42,16 @@ TEST_F(Phases, AGameRunsThroughItsPhasesWithTheirTickCounts) {
     EXPECT_EQ(shown, 16);
 
     main.Button_QuitClick();
-    EXPECT_TRUE(In(&TFormMain::GameOverPhase));
+    EXPECT_TRUE(In(TPhase::GameOver));
     game.Tick();
-    EXPECT_TRUE(In(&TFormMain::ResultsPhase));
+    EXPECT_TRUE(In(TPhase::Results));
     EXPECT_EQ(main.Panel_Message->Caption(), "そこまで！！");
     for (int i = 1; i <= 40; ++i) {
         game.Tick();
-        ASSERT_TRUE(In(&TFormMain::ResultsPhase)) << "waiting tick " << i;
+        ASSERT_TRUE(In(TPhase::Results)) << "waiting tick " << i;
     }
     game.Tick();
-    EXPECT_TRUE(In(&TFormMain::IdlePhase));
+    EXPECT_TRUE(In(TPhase::Idle));
     EXPECT_TRUE(FormResult->isVisible());
     EXPECT_FALSE(main.Panel_Message->isVisibleTo(&main));
 }
@@ -61,13 +61,13 @@ TEST_F(Phases, TheResultsButtonActsOnlyDuringPlay) {
     game.Tick();
     game.Tick();
     main.Button_QuitClick();
-    EXPECT_TRUE(In(&TFormMain::OpeningPhase));
+    EXPECT_TRUE(In(TPhase::Opening));
     game.RunOpening();
     main.Button_QuitClick();
-    EXPECT_TRUE(In(&TFormMain::GameOverPhase));
+    EXPECT_TRUE(In(TPhase::GameOver));
     game.Tick();
     main.Button_QuitClick();
-    EXPECT_TRUE(In(&TFormMain::ResultsPhase));
+    EXPECT_TRUE(In(TPhase::Results));
 }
 
 TEST_F(Phases, CursorsAreRedrawnInATurningOrder) {
@@ -93,7 +93,7 @@ TEST_F(Phases, StartingANewGameAbandonsTheOldOneWithoutPoints) {
     game.RunOpening();
     for (int i = 0; i < 30; ++i) game.Tick();
     game.Start();
-    EXPECT_TRUE(In(&TFormMain::StartPhase));
+    EXPECT_TRUE(In(TPhase::Start));
     for (int p = 1; p <= 4; ++p) {
         EXPECT_EQ(game.State().Player(p).TotalPoints, 0);
         EXPECT_EQ(game.State().Player(p).Money, 0);
@@ -110,7 +110,7 @@ TEST(Clock, TicksComeEvery40MsAcrossTheWrap) {
     THeadlessGame game(5);
     TFormMain& main = game.Main();
     int ticks = 0;
-    main.Phase = &TFormMain::PlayPhase;   // any phase: count the ticks through the cursor counter
+    main.Phase = TPhase::Play;   // any phase: count the ticks through the cursor counter
     main.State->NewGame();
     main.Counter[0] = 0;
     auto poll = [&] {
@@ -167,7 +167,7 @@ TEST_F(Phases, TruceFollowsActivationKeysAndResumeWithTheCaption) {
     main.FormDeactivate();
     main.ResumeGame();
     EXPECT_FALSE(game.State().Paused);
-    EXPECT_TRUE(In(&TFormMain::IdlePhase)) << "resuming after no game starts nothing";
+    EXPECT_TRUE(In(TPhase::Idle)) << "resuming after no game starts nothing";
 
     // During a truce nothing driven by ticks moves.
     game.Start();

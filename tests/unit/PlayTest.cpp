@@ -238,7 +238,7 @@ TEST_P(Skips, BlockedPlayersAreSkipped) {
     for (int p = 1; p <= 4; ++p)
         EXPECT_EQ(main.PopupPanel(p)->Caption() == "採掘不可", p <= c.skips) << c.name << " player " << p;
     EXPECT_EQ(CueCount("play lost.wav"), c.skips >= 1 && c.skips <= 3 ? 1 : 0) << c.name;
-    EXPECT_EQ(main.Phase == &TFormMain::GameOverPhase, c.skips == 4) << c.name;
+    EXPECT_EQ(main.Phase == TPhase::GameOver, c.skips == 4) << c.name;
     if (c.skips > 0) {
         EXPECT_EQ(main.Panel_ShowScore1->FontSize(), 20);
         EXPECT_EQ(main.Panel_ShowScore1->Tag, 40);
@@ -402,7 +402,7 @@ TEST(Planner, LevelsSetTheirParametersAndHumanLeavesThem) {
 // Ticks at which seat 1 issued a command that changed something (a step or a placement).
 std::vector<std::pair<int, bool>> CommandTicks(THeadlessGame& game, int ticks) {
     std::vector<std::pair<int, bool>> seen;
-    for (int t = 1; t <= ticks && game.InPhase(&TFormMain::PlayPhase); ++t) {
+    for (int t = 1; t <= ticks && game.InPhase(TPhase::Play); ++t) {
         const TPoint cursor = game.State().Player(1).Cursor;
         const auto money = game.State().Player(1).Money;
         game.Tick();
@@ -417,7 +417,7 @@ TEST(Steering, LevelOneThinksThenStepsEveryElevenTicks) {
     game.SetSeat(1, 1);
     game.Start();
     for (int i = 0; i < 17; ++i) game.Tick();
-    ASSERT_TRUE(game.InPhase(&TFormMain::PlayPhase));
+    ASSERT_TRUE(game.InPhase(TPhase::Play));
     const auto seen = CommandTicks(game, 1500);
     int placements = 0;
     ASSERT_GE(seen.size(), 10u);
@@ -537,16 +537,16 @@ TEST_F(Play, TheTickThatEndsTheFlashOfTheLastCellEndsTheGame) {
     ASSERT_EQ(state.TotalStones(), 144);
     ASSERT_EQ(main.Panel_ShowScore1->Tag, 20);
     game.Tick();
-    EXPECT_TRUE(game.InPhase(&TFormMain::PlayPhase)) << "the white tick does not end the game";
+    EXPECT_TRUE(game.InPhase(TPhase::Play)) << "the white tick does not end the game";
     EXPECT_EQ(DiscAt({1, 0}), Disc[0]);
     game.Tick();
-    EXPECT_TRUE(game.InPhase(&TFormMain::GameOverPhase));
+    EXPECT_TRUE(game.InPhase(TPhase::GameOver));
     EXPECT_EQ(DiscAt({1, 0}), Disc[1]);
     EXPECT_EQ(state.FlipList().Count, 0);
     EXPECT_EQ(main.Panel_ShowScore1->Tag, 18) << "the duties after the flash still run on that tick";
     EXPECT_FALSE(main.Panel_Message->isVisibleTo(&main));
     game.Tick();
-    EXPECT_TRUE(game.InPhase(&TFormMain::ResultsPhase));
+    EXPECT_TRUE(game.InPhase(TPhase::Results));
     EXPECT_TRUE(main.Panel_Message->isVisibleTo(&main));
     EXPECT_EQ(main.Panel_Message->Caption().toStdString(), "そこまで！！");
 }
@@ -581,7 +581,7 @@ TEST_F(Play, ASecondGameResetsThePanelsAndCountsItsStonesUpFromNothing) {
             EXPECT_EQ(main.BallPanel(p)->Caption().toStdString(), std::to_string(revealed[p]) + " 坪")
                 << "reveal " << k + 1 << ", player " << p;
     }
-    EXPECT_TRUE(game.InPhase(&TFormMain::PlayPhase));
+    EXPECT_TRUE(game.InPhase(TPhase::Play));
     for (int p = 1; p <= 4; ++p) EXPECT_EQ(revealed[p], state.Player(p).Stones) << p;
 }
 
@@ -609,7 +609,7 @@ TEST_P(Highlights, MarkThePlayerToMoveOnlyTurnByTurn) {
         case Moment::StartTick:
             game.Start();
             game.Tick();
-            ASSERT_TRUE(game.InPhase(&TFormMain::OpeningPhase));
+            ASSERT_TRUE(game.InPhase(TPhase::Opening));
             break;
         case Moment::Resume:
             main.FormDeactivate();

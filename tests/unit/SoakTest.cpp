@@ -46,7 +46,7 @@ TEST(Soak, TwoHundredComputerGamesKeepEveryInvariant) {
         };
         game.Start();
         for (int i = 0; i < 17; ++i) game.Tick();
-        ASSERT_TRUE(game.InPhase(&TFormMain::PlayPhase));
+        ASSERT_TRUE(game.InPhase(TPhase::Play));
         std::string fault;
         int quiet = 0;
         std::int64_t lastStones = -1;
@@ -99,15 +99,15 @@ TEST(Soak, MashedKeysNeverBreakTheGame) {
                 QCoreApplication::sendEvent(&main, &press);
                 if (main.State->Player(1).Money + main.State->Player(3).Money != before) ++placements;
                 ++typed;
-                if (main.Phase != &TFormMain::StartPhase && main.Phase != &TFormMain::OpeningPhase &&
+                if (main.Phase != TPhase::Start && main.Phase != TPhase::Opening &&
                     fault.empty())
                     fault = Fault(*main.State);
             }
             if (dice.Next(50) == 0) main.FormDeactivate();   // truces come and go
             game.Tick();
-            if (fault.empty() && main.Phase != &TFormMain::StartPhase && main.Phase != &TFormMain::OpeningPhase)
+            if (fault.empty() && main.Phase != TPhase::Start && main.Phase != TPhase::Opening)
                 fault = Fault(*main.State);
-            if (main.Phase == &TFormMain::IdlePhase) break;
+            if (main.Phase == TPhase::Idle) break;
         }
         ASSERT_TRUE(fault.empty()) << fault;
         ASSERT_TRUE(TableMatchesFullScan(*main.State));

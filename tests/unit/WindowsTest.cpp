@@ -169,7 +169,7 @@ TEST_F(Windows, OnlyTheTopWindowOfTheChainIsEnabled) {
     o.ButtonStart->click();
     EXPECT_FALSE(o.isVisible());
     EXPECT_TRUE(main.isEnabled());
-    EXPECT_TRUE(game.InPhase(&TFormMain::StartPhase));
+    EXPECT_TRUE(game.InPhase(TPhase::Start));
     game.RunOpening();
 
     main.Button_ShowOption->click();
@@ -179,7 +179,7 @@ TEST_F(Windows, OnlyTheTopWindowOfTheChainIsEnabled) {
     o.ButtonRestart->click();
     EXPECT_FALSE(o.isVisible());
     EXPECT_FALSE(game.State().Paused);
-    EXPECT_TRUE(game.InPhase(&TFormMain::PlayPhase)) << "the game goes on where it stood";
+    EXPECT_TRUE(game.InPhase(TPhase::Play)) << "the game goes on where it stood";
 }
 
 TEST_F(Windows, CloseRequestsReachNoDialogAndNoDisabledWindow) {
@@ -255,7 +255,7 @@ TEST_F(Windows, AMissingSoundIsReportedOnceAndTheGameGoesOn) {
     game.SetSeat(2, 3);
     game.Start();
     game.RunOpening();
-    EXPECT_TRUE(game.InPhase(&TFormMain::PlayPhase));
+    EXPECT_TRUE(game.InPhase(TPhase::Play));
     EXPECT_EQ(main.BallPanel(1)->Caption(), QString::number(game.State().Player(1).Stones) + " 坪");
     const int ticks = [&] {
         main.Button_QuitClick();

@@ -3,9 +3,9 @@
 #pragma once
 #include <cstdint>
 
-#include "com/Com.h"
-#include "game/Game.h"
+#include "../com/Com.h"
+#include "../game/Game.h"
 
-// phase and counter are the main window's (phase numbered idle 0 .. results 5). The truce flag is left
+// phase and counter are the match's (phase numbered idle 0 .. results 5). The truce flag is left
 // out: it decides only when ticks come, not what they do.
 std::uint64_t StateHash(const TSuzuboshi& state, const TCom& planner, int phase, std::int32_t counter);

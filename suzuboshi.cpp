@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "cli/CommandLine.h"
+#include "cli/Tasks.h"
 #include "forms/Help.h"
 #include "forms/NetJoin.h"
 #include "forms/NetStatus.h"
@@ -91,63 +92,6 @@ std::unique_ptr<TNetEndpoint> OpenNetwork(TNetRequest& request, std::string& err
         std::fprintf(stderr, "suzuboshi: %s; if this machine is dropped it cannot take its seat back after a restart\n",
                      keyError.c_str());
     return endpoint;
-}
-
-// --list-rooms: asks the local network three times in a second and a half, then prints one line a room.
-int ListRooms(std::uint16_t port) {
-    std::string error;
-    auto finder = TRoomFinder::Open(port, error);
-    if (!finder) {
-        std::fprintf(stderr, "suzuboshi: %s\n", error.c_str());
-        return 3;
-    }
-    const auto start = std::chrono::steady_clock::now();
-    auto elapsed = [&] {
-        return static_cast<std::uint64_t>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-    };
-    for (std::uint64_t nextAsk = 0; elapsed() < 1500;) {
-        if (elapsed() >= nextAsk) {
-            finder->Ask();
-            nextAsk += 500;
-        }
-        const std::uint64_t now = elapsed(), until = std::min<std::uint64_t>(nextAsk, 1500);
-        finder->Poll(static_cast<std::uint32_t>(until > now ? until - now : 1), now);
-    }
-    const auto rooms = finder->Rooms();
-    for (const TRoomFound& room : rooms) std::printf("%s\n", room.Describe().c_str());
-    if (rooms.empty()) {
-        std::string asked;
-        for (const std::string& at : finder->AskedAt()) asked += (asked.empty() ? "" : ", ") + at;
-        std::fprintf(stderr, "suzuboshi: no room answered on the local network (asked %s)\n", asked.c_str());
-        return 1;
-    }
-    return 0;
-}
-
-// --verify-replay FILE...: each recording played again on a match of its own, without any window or
-// toolkit, one line of outcome each. A file alone prints the line as it is (an unreadable one on
-// standard error); several print every line led by its file's name, in the order given, on the stream
-// a file alone would use, and exit with the worst code (0 all agree, 1 one differs, 2 one cannot be read).
-int VerifyFiles(const std::vector<std::string>& files) {
-    int worst = 0;
-    for (const std::string& file : files) {
-        const TReadResult read = ReadReplayFile(file);
-        if (!read.ok) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "%s: %s\n", file.c_str(), read.error.c_str());
-            worst = 2;
-            continue;
-        }
-        const TVerifyOutcome outcome = VerifyReplay(read.replay);
-        if (files.size() > 1 || outcome.code != 0)
-            std::printf("%s: %s\n", file.c_str(), outcome.line.c_str());
-        else
-            std::printf("%s\n", outcome.line.c_str());
-        std::fflush(stdout);
-        worst = std::max(worst, outcome.code);
-    }
-    return worst;
 }
 
 // The whole run after the command line was read: the windows, the loop, and what ends it.
@@ -234,23 +178,11 @@ int Run(int argc, char** argv, TCommandLine& line) {
 }
 }  // namespace
 
+// The game's windows. The suzuboshi command starts this program for a game, a playback or a network
+// game; run by itself it answers the other command lines as the command does.
 int main(int argc, char** argv) {
     TCommandLine line;
-    std::string error;
-    if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), line, error)) {
-        std::fprintf(stderr, "suzuboshi: %s\n%s", error.c_str(), UsageText("suzuboshi").c_str());
-        return 2;
-    }
-    if (line.task == TCommandLine::TTask::Help) {
-        std::fputs(UsageText("suzuboshi").c_str(), stdout);
-        return 0;
-    }
-    if (line.task == TCommandLine::TTask::Version) {
-        std::fputs(VersionText().c_str(), stdout);
-        return 0;
-    }
-    if (line.task == TCommandLine::TTask::ListRooms) return ListRooms(line.network.port);
-    if (line.task == TCommandLine::TTask::Verify) return VerifyFiles(line.files);
+    if (const auto answered = AnswerWithoutWindows(argc, argv, line)) return *answered;
     const int code = Run(argc, argv, line);
     // Everything is written and every window gone: a signal that ended the run ends the process too.
     RaiseCaughtSignal();

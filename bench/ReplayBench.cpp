@@ -3,7 +3,14 @@
 // play, and how many bytes a minute of four people's real-time play takes (bench_replay).
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <fstream>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -44,6 +51,10 @@ TReplay PlayComputerGame(std::uint64_t seed, bool recorded, int* ticks = nullptr
     return saved;
 }
 
+// The peak resident memory of the program's own --verify-replay for one of the games, in kB (0 when
+// it could not be measured).
+long VerifyPeakKb();
+
 std::vector<TReplay>& Games() {
     static std::vector<TReplay> games;
     if (games.empty())
@@ -51,8 +62,8 @@ std::vector<TReplay>& Games() {
     return games;
 }
 
-// The windows that a replay is played in, made and released, with no game.
-void BM_VerifyWindows(benchmark::State& state) {
+// The match that a replay is played on, made and released, with no game.
+void BM_VerifyEmpty(benchmark::State& state) {
     TReplay empty = Games().front();
     empty.commands.clear();
     empty.checkpoints.resize(1);
@@ -68,6 +79,47 @@ void BM_VerifyGame(benchmark::State& state) {
     for (auto _ : state) ok = VerifyReplay(games[i++ % games.size()]).code == 0 && ok;
     if (!ok) state.SkipWithError("a recording did not verify");
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+long VerifyPeakKb() {
+    const fs::path file = Folder() / "peak.szbreplay";
+    fs::create_directories(Folder());
+    {
+        const auto bytes = EncodeReplay(Games().front());
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    }
+    // The same recording many times over, so that the run lasts long enough to be watched: each file
+    // is read, played and let go before the next, so the peak is that of one. The high-water mark
+    // of the program's own memory (VmHWM, after it took the spawned process's place) is read while
+    // it runs.
+    std::vector<std::string> words = {SUZUBOSHI_BINARY, "--verify-replay"};
+    for (int i = 0; i < 300; ++i) words.push_back(file.string());
+    std::vector<char*> args;
+    for (std::string& w : words) args.push_back(w.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    if (posix_spawn(&child, SUZUBOSHI_BINARY, &actions, nullptr, args.data(), environ) != 0) child = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    if (child < 0) return 0;
+    long peak = 0;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        std::ifstream info("/proc/" + std::to_string(child) + "/status");
+        std::string line;
+        // Until the spawned process has become the program, VmHWM is this one's: it is read only once
+        // the name is the program's.
+        bool program = false;
+        while (std::getline(info, line)) {
+            if (line.rfind("Name:", 0) == 0) program = line.find("suzuboshi") != std::string::npos;
+            if (program && line.rfind("VmHWM:", 0) == 0) peak = std::max(peak, std::stol(line.substr(6)));
+        }
+        ::usleep(2000);
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? peak : 0;
 }
 
 // A whole computer game in play, with and without its recording (the file written at its end).
@@ -156,7 +208,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("BM_VerifyGame", BM_VerifyGame)->Unit(benchmark::kMillisecond)->MinTime(minTime)
         ->Repetitions(repetitions)->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("BM_VerifyWindows", BM_VerifyWindows)->Unit(benchmark::kMillisecond)->MinTime(minTime)
+    benchmark::RegisterBenchmark("BM_VerifyEmpty", BM_VerifyEmpty)->Unit(benchmark::kMillisecond)->MinTime(minTime)
         ->Repetitions(repetitions)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_PlayGame", BM_PlayGame)->ArgName("recorded")->Arg(0)->Arg(1)
         ->Unit(benchmark::kMillisecond)->MinTime(minTime)->Repetitions(repetitions)->ReportAggregatesOnly(true);
@@ -179,13 +231,22 @@ int main(int argc, char** argv) {
         bool met = true;
         if (m.count("BM_VerifyGame")) {
             const double perSecond = 1000.0 / m.at("BM_VerifyGame").cpuMs;
-            met = perSecond >= 200.0;
+            met = perSecond >= 1000.0;
             std::printf("  verify, four level-3 computers in real time: %.1f games/s per processor second "
-                        "(%.3f ms a game); target >= 200: %s\n",
+                        "(%.3f ms a game); target >= 1000 (1.0: 241): %s\n",
                         perSecond, m.at("BM_VerifyGame").cpuMs, met ? "met" : "MISSED");
         }
-        if (m.count("BM_VerifyWindows"))
-            std::printf("  of which making and releasing the offscreen windows: %.3f ms\n", m.at("BM_VerifyWindows").cpuMs);
+        if (m.count("BM_VerifyEmpty"))
+            std::printf("  of which making and releasing the match: %.3f ms\n", m.at("BM_VerifyEmpty").cpuMs);
+        // The command itself, as a person runs it: its peak memory for one recording.
+        const long peakKb = quick ? 0 : VerifyPeakKb();
+        if (peakKb > 0) {
+            const bool small = peakKb * 1024.0 <= 0.5 * 34.6e6;
+            met = met && small;
+            std::printf("  peak memory of suzuboshi --verify-replay, one recording: %.1f MB; target <= 17.3 "
+                        "(half of 1.0's 34.6): %s\n",
+                        peakKb * 1024.0 / 1e6, small ? "met" : "MISSED");
+        }
         if (m.count("BM_PlayGame/recorded:0") && m.count("BM_PlayGame/recorded:1")) {
             const TMedian& plain = m.at("BM_PlayGame/recorded:0");
             const TMedian& rec = m.at("BM_PlayGame/recorded:1");

@@ -36,10 +36,10 @@ void TSuzuboshi::SetCell(std::int32_t x, std::int32_t y, std::int32_t owner) {
     if (old != 0) --Players[old]->Stones;
     Board[x][y] = static_cast<std::int8_t>(owner);
     if (owner != 0) ++Players[owner]->Stones;
-    if (IncrementalEvaluation)
-        RefreshAround(x, y);
-    else
+    if (!IncrementalEvaluation)
         RefreshEvaluation();
+    else if (old != owner)   // a cell set to the owner it had changes no ray (a deal empties every cell)
+        RefreshAround(x, y);
     if (OnCellChanged) OnCellChanged(x, y);
 }
 
@@ -73,17 +73,20 @@ void TSuzuboshi::RefreshEvaluation() {
 }
 
 void TSuzuboshi::RefreshAround(std::int32_t cx, std::int32_t cy) {
-    // Every cell whose eight rays can pass through (cx, cy): its row, column and both diagonals.
-    for (int i = 0; i < BoardSize; ++i) {
-        RefreshCell(i, cy);
-        if (i != cy) RefreshCell(cx, i);
-    }
-    for (int d = -(BoardSize - 1); d < BoardSize; ++d) {
-        if (d == 0) continue;
-        const int ax = cx + d, ay = cy + d, bx = cx + d, by = cy - d;
-        if (ax >= 0 && ax < BoardSize && ay >= 0 && ay < BoardSize) RefreshCell(ax, ay);
-        if (bx >= 0 && bx < BoardSize && by >= 0 && by < BoardSize) RefreshCell(bx, by);
-    }
+    // Only an empty cell has a value, and its rays run over stones up to the first empty cell or the
+    // edge. So a change at (cx, cy) reaches, in each of the eight directions, only the first empty
+    // cell from it (every cell before that is a stone, so its rays cannot come this far; every cell
+    // after it has that empty cell in between), and the cell itself.
+    RefreshCell(cx, cy);
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (dx == 0 && dy == 0) continue;
+            for (int x = cx + dx, y = cy + dy; x >= 0 && x < BoardSize && y >= 0 && y < BoardSize; x += dx, y += dy)
+                if (Board[x][y] == 0) {
+                    RefreshCell(x, y);
+                    break;
+                }
+        }
 }
 
 void TSuzuboshi::NewGame() {

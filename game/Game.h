@@ -68,9 +68,9 @@ public:
     void SetCell(std::int32_t x, std::int32_t y, std::int32_t owner);
     void RefreshEvaluation();
 
-    // Whenever SetCell returns, the table equals a full recomputation. With this on, only the cells
-    // that share a row, column or diagonal with the changed cell are scanned again: no other cell has
-    // a ray through the change, so the result is the same.
+    // Whenever SetCell returns, the table equals a full recomputation. With this on, only the changed
+    // cell and the first empty cell from it in each of the eight directions are scanned again: no
+    // other cell has a ray through the change, so the result is the same.
     bool IncrementalEvaluation = true;
 
     // Receives the caption that SetPaused writes ("鈴星鉱" or "鈴星鉱(休戦中)", UTF-8).

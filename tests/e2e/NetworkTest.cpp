@@ -465,7 +465,7 @@ TEST_F(Network, JoiningAPortNobodyListensOnSaysWhereAtOnce) {
 TEST_F(Network, TheJoinWindowListsTheRoomOnTheLocalNetworkAndJoinsIt) {
     TLocalNetwork lan;
     std::string why;
-    if (!lan.Make(why)) GTEST_SKIP() << "network namespaces cannot be made here (needs root and iproute2): " << why;
+    if (!lan.Make(why)) GTEST_SKIP() << "network namespaces cannot be made here (needs root, unshare and iproute2): " << why;
     ASSERT_TRUE(lan.Network("lan", why)) << why;
     ASSERT_TRUE(lan.Machine("a", "lan", "10.213.0.1/24", "10.213.0.255", why)) << why;
     ASSERT_TRUE(lan.Machine("c", "lan", "10.213.0.3/24", "10.213.0.255", why)) << why;

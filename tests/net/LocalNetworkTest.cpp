@@ -48,7 +48,7 @@ protected:
         fs::remove_all(root_);
         fs::create_directories(root_);
         std::string why;
-        if (!lan_.Make(why)) GTEST_SKIP() << "network namespaces cannot be made here (needs root and iproute2): " << why;
+        if (!lan_.Make(why)) GTEST_SKIP() << "network namespaces cannot be made here (needs root, unshare and iproute2): " << why;
         // Three machines on one network, a fourth on another.
         ASSERT_TRUE(lan_.Network("lan", why) && lan_.Network("far", why)) << why;
         ASSERT_TRUE(lan_.Machine("a", "lan", "10.213.0.1/24", "10.213.0.255", why)) << why;

@@ -61,16 +61,19 @@ if [ -e "$overrides" ]; then
          END {exit bad}' "$overrides" || fail "lintian overrides without a comment"
 fi
 
-# The program is stripped; its symbols are in the -dbgsym package under its build ID.
-program=$work/deb/usr/libexec/suzuboshi/suzuboshi
-kind=$(file -b "$program")
-[[ $kind == *", stripped"* ]] || fail "the program in the package is not stripped: $kind"
-build_id=$(readelf -n "$program" | sed -n 's/.*Build ID: \([0-9a-f]*\).*/\1/p')
-[ -n "$build_id" ] || fail "the program has no build ID"
-[ "$(dpkg-deb -f "$dbgsym" Build-Ids)" = "$build_id" ] || fail "the debug symbol package is for another build"
-symbols=$work/dbgsym/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
-[ -f "$symbols" ] || fail "no debug symbols at ${symbols#"$work"/dbgsym}"
-[[ $(readelf -S "$symbols" 2>/dev/null) == *.debug_info* ]] || fail "the debug symbol file holds no debug information"
+# The programs (the command and the game's windows) are stripped; their symbols are in the -dbgsym
+# package under their build IDs.
+build_ids=$(dpkg-deb -f "$dbgsym" Build-Ids)
+for program in "$work"/deb/usr/libexec/suzuboshi/suzuboshi "$work"/deb/usr/libexec/suzuboshi/suzuboshi-game; do
+    kind=$(file -b "$program")
+    [[ $kind == *", stripped"* ]] || fail "$(basename "$program") in the package is not stripped: $kind"
+    build_id=$(readelf -n "$program" | sed -n 's/.*Build ID: \([0-9a-f]*\).*/\1/p')
+    [ -n "$build_id" ] || fail "$(basename "$program") has no build ID"
+    [[ " $build_ids " == *" $build_id "* ]] || fail "the debug symbol package is for another build of $(basename "$program")"
+    symbols=$work/dbgsym/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
+    [ -f "$symbols" ] || fail "no debug symbols at ${symbols#"$work"/dbgsym}"
+    [[ $(readelf -S "$symbols" 2>/dev/null) == *.debug_info* ]] || fail "the debug symbol file holds no debug information"
+done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for need in libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libsndfile1 qt6-qpa-plugins fonts-ipafont-gothic libpulse0; do

@@ -283,8 +283,9 @@ TEST(Recording, ManyMixedGamesReplayExactly) {
 
 namespace {
 // The program's command line: its exit code and what it printed (both streams).
-std::pair<int, std::string> RunProgram(const std::string& arguments) {
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " SUZUBOSHI_BINARY " " + arguments + " 2>&1";
+std::pair<int, std::string> RunProgram(const std::string& arguments, const std::string& settings = "") {
+    const std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + settings + " " SUZUBOSHI_BINARY " " + arguments + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return {-1, "cannot run the program"};
     std::string output;
@@ -360,7 +361,8 @@ TEST(VerifyCommand, RecordingsOfVersion1_0VerifyToTheLinesItPrinted) {
         all += " " + files[i];
         expected += files[i] + ": " + outcomes[i] + "\n";
     }
-    const auto [code, output] = RunProgram("--verify-replay" + all);
+    // No window toolkit starts for it: a window platform that does not exist is never asked for.
+    const auto [code, output] = RunProgram("--verify-replay" + all, "QT_QPA_PLATFORM=none-such");
     EXPECT_EQ(code, 0);
     EXPECT_EQ(output, expected);
 

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// suzuboshi, the command: what needs no window it does itself, without loading the toolkit (the help,
+// the version, the room list, checking recordings); a game, a playback or a network game it hands to the
+// game's windowed program beside it, which takes its place (the same process, the same arguments).
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "Tasks.h"
+
+int main(int argc, char** argv) {
+    TCommandLine line;
+    if (const auto answered = AnswerWithoutWindows(argc, argv, line)) return *answered;
+    // The windowed program lies beside this one, wherever both were installed or built.
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path game = self.parent_path() / "suzuboshi-game";
+    if (error || self.empty()) {
+        std::fprintf(stderr, "suzuboshi: cannot find where this program is: %s\n", error.message().c_str());
+        return 1;
+    }
+    ::execv(game.c_str(), argv);
+    std::fprintf(stderr, "suzuboshi: cannot start the game's windows (%s): %s\n", game.c_str(), std::strerror(errno));
+    return 1;
+}

@@ -14,6 +14,7 @@
 #include "forms/Option.h"
 #include "forms/Result.h"
 #include "main/GameWindows.h"
+#include "support/Boards.h"
 #include "main/Main.h"
 
 class THeadlessGame {
@@ -49,10 +50,6 @@ public:
     std::function<void()> AfterTick;
 };
 
-// Lays out a board from 12 rows of 12 characters: '.' empty, '1'..'4' the owner. Stones, the table
-// and every other cell go through SetCell.
-void SetBoard(TSuzuboshi& state, const std::vector<std::string>& rows);
-
 // A test name from a case's description: its letters and digits.
 inline std::string CaseName(const std::string& text) {
     std::string name;
@@ -67,12 +64,6 @@ inline std::string CaseName(const std::string& text) {
     }
     return name;
 }
-
-// A board of 12 empty rows with some rows given: {y, "12 cells"}.
-std::vector<std::string> Rows(std::initializer_list<std::pair<int, std::string>> lines);
-
-// The evaluation table equals a fresh scan of every cell for every player.
-bool TableMatchesFullScan(const TSuzuboshi& state);
 
 // Errors reported to the application since the last call (the test program records them instead of
 // showing message boxes).

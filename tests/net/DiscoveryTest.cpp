@@ -9,20 +9,11 @@
 #include <enet/enet.h>
 
 #include "net/Discovery.h"
+#include "Loopback.h"
 #include "net/Transport.h"
 
 namespace {
-[[maybe_unused]] const bool closeAtOnce = [] {
-    TNetEndpoint::SetCloseWithin(0);
-    return true;
-}();
-constexpr std::uint16_t Code = 4321;
-const std::string Version = "1.0";
-
-std::uint64_t NowMs() {
-    using namespace std::chrono;
-    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+using Loopback::Code, Loopback::Version, Loopback::NowMs;
 
 TEST(RoomAnswers, ReadBackAsWrittenAndAnythingElseIsRefused) {
     const TRoomAnswer answers[] = {

@@ -81,14 +81,19 @@ TEST(NetRequest, CommandLinesAreReadOrRefusedWithAReason) {
     }
 }
 
+// The join window while it is up (null otherwise).
+QWidget* JoinWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("NetJoin") && w->isVisible()) return w;
+    return nullptr;
+}
+
 // The join window stays until both fields hold what a room needs, saying what is wrong meanwhile.
 TEST(JoinWindow, StaysUntilTheAddressAndTheCodeAreRight) {
     std::vector<std::string> problems;
     bool stayed = true;
     QTimer::singleShot(0, [&] {
-        QWidget* window = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("NetJoin") && w->isVisible()) window = w;
+        QWidget* window = JoinWindow();
         ASSERT_TRUE(window);
         auto* address = window->findChild<QLineEdit*>(QStringLiteral("Address"));
         auto* code = window->findChild<QLineEdit*>(QStringLiteral("Code"));
@@ -136,9 +141,7 @@ TEST(JoinWindow, ListsTheRoomsThatAnswerAndChoosingOneJoinsIt) {
     std::vector<std::string> seen;
     QString addressAfterClick;
     QTimer::singleShot(0, [&] {
-        QWidget* window = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("NetJoin") && w->isVisible()) window = w;
+        QWidget* window = JoinWindow();
         ASSERT_TRUE(window);
         auto* rooms = window->findChild<QListWidget*>(QStringLiteral("Rooms"));
         ASSERT_TRUE(rooms);

@@ -12,21 +12,11 @@
 #include <enet/enet.h>
 
 #include "LinkConditioner.h"
+#include "Loopback.h"
 #include "net/Transport.h"
 
 namespace {
-// Every machine here runs in this one process: none answers while another closes.
-[[maybe_unused]] const bool closeAtOnce = [] {
-    TNetEndpoint::SetCloseWithin(0);
-    return true;
-}();
-constexpr std::uint16_t Code = 4321;
-const std::string Version = "1.0";
-
-std::uint64_t NowMs() {
-    using namespace std::chrono;
-    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+using Loopback::Code, Loopback::Version, Loopback::NowMs;
 
 // Services every endpoint until `done` holds or the time runs out; true when done.
 template <typename Done>

@@ -15,6 +15,17 @@ bool Digits(const std::string& text, std::size_t most) {
     return !text.empty() && text.size() <= most && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// An option's port, `lowest`..65535; false with the error naming the option.
+bool ReadPort(const std::string& option, const std::string& text, unsigned long lowest, std::uint16_t& port,
+              std::string& error) {
+    if (!Digits(text, 5) || std::stoul(text) < lowest || std::stoul(text) > 65535) {
+        error = option + ": the port \"" + text + "\" is not a number from " + std::to_string(lowest) + " to 65535";
+        return false;
+    }
+    port = static_cast<std::uint16_t>(std::stoul(text));
+    return true;
+}
+
 // The option that chose each task, for the message when two are given.
 const char* OptionOf(TTask task) {
     switch (task) {
@@ -75,24 +86,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCommandLine& line, 
         } else if (a == "--list-rooms") {
             if (!choose(TTask::ListRooms)) return false;
             const std::string port = value(i);
-            if (!port.empty()) {
-                if (!Digits(port, 5) || std::stoul(port) < 1 || std::stoul(port) > 65535) {
-                    error = "--list-rooms: the port \"" + port + "\" is not a number from 1 to 65535";
-                    return false;
-                }
-                line.network.port = static_cast<std::uint16_t>(std::stoul(port));
-            }
+            if (!port.empty() && !ReadPort(a, port, 1, line.network.port, error)) return false;
         } else if (a == "--host") {
             if (!choose(TTask::Host)) return false;
             line.network.host = true;
             const std::string port = value(i);
-            if (!port.empty()) {
-                if (!Digits(port, 5) || std::stoul(port) > 65535) {
-                    error = "--host: the port \"" + port + "\" is not a number from 0 to 65535";
-                    return false;
-                }
-                line.network.port = static_cast<std::uint16_t>(std::stoul(port));
-            }
+            if (!port.empty() && !ReadPort(a, port, 0, line.network.port, error)) return false;
         } else if (a == "--join") {
             if (!choose(TTask::Join)) return false;
             line.network.join = true;
@@ -148,8 +147,3 @@ std::string UsageText(const std::string& program) {
 }
 
 std::string VersionText() { return std::string("suzuboshi ") + SUZUBOSHI_VERSION + "\n"; }
-
-bool NeedsDisplay(const TCommandLine& line) {
-    return line.task != TTask::Help && line.task != TTask::Version && line.task != TTask::Verify &&
-           line.task != TTask::ListRooms;
-}

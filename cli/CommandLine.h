@@ -33,5 +33,3 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCommandLine& line, 
 std::string UsageText(const std::string& program);
 std::string VersionText();
 
-// Whether the run shows windows (and so needs a desktop session).
-bool NeedsDisplay(const TCommandLine& line);

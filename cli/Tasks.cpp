@@ -39,9 +39,9 @@ int ListRooms(std::uint16_t port) {
     return 0;
 }
 
-// A file alone prints the line as it is (an unreadable one on
-// standard error); several print every line led by its file's name, in the order given, on the stream
-// a file alone would use, and exit with the worst code (0 all agree, 1 one differs, 2 one cannot be read).
+// A file alone prints its line as it is (an unreadable one on standard error); several print every line
+// led by its file's name, in the order given, on the stream a file alone would use, and exit with the
+// worst code (0 all agree, 1 one differs, 2 one cannot be read).
 int VerifyFiles(const std::vector<std::string>& files) {
     int worst = 0;
     for (const std::string& file : files) {

@@ -10,7 +10,7 @@ enum class TOptions { Shown, Hidden };
 void CreateForProgram(TOptions options = TOptions::Shown);
 }  // namespace GameWindows
 
-// A run without a person (a recording checked, tests, benchmarks of whole games): the windows made
+// A run without a person (tests and benchmarks of whole games): the windows made
 // offscreen and silent, only the main window's creation handler run, all let go when this goes.
 class TOwnedGameWindows {
 public:

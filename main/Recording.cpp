@@ -1,26 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The recorder on the main window's command path, and recordings played again offscreen.
+// The recorder on the main window's command path.
 #include "Recording.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cinttypes>
 #include <cstdlib>
-#include <cstring>
+#include <ctime>
 
-#include "../forms/Help.h"
-#include "../forms/Option.h"
-#include "../forms/Result.h"
-#include "../game/Score.h"
-#include "GameWindows.h"
 #include "Main.h"
-
-#ifndef SUZUBOSHI_VERSION
-#define SUZUBOSHI_VERSION "0"
-#endif
 
 namespace {
 // Bytes held for one game before it goes unrecorded: days of constant key presses.

@@ -8,6 +8,7 @@
 #include "Bench.h"
 #include "Boards.h"
 #include "game/Random.h"
+#include "match/Match.h"
 
 namespace {
 // True when every entry of the table equals a count made from the board right now.
@@ -112,3 +113,38 @@ void RegisterRulesBenchmarks(const TBenchPlan& plan) {
     RegisterTwoWays("BM_NewGame", BM_NewGame, "incremental", 1, 0, 0.1 * plan.minTimeScale, plan.repetitions);
     RegisterTwoWays("BM_Capture36", BM_Capture36, "incremental", 1, 0, 0.05 * plan.minTimeScale, plan.repetitions);
 }
+
+// A match in play, as a network game's rollback would keep it: the snapshot of one tick taken into a
+// value made once, one put back, and one put back with the ticks since run again (arg: ticks).
+namespace {
+void MatchInPlay(TMatch& match) {
+    for (int seat = 2; seat <= PlayerCount; ++seat) match.Apply(TGameCommand::SeatChange(seat, 3));
+    match.Apply(TGameCommand::Start(5));
+    for (int tick = 0; tick < 300; ++tick) match.Tick();
+}
+
+void BM_MatchSave(benchmark::State& state) {
+    TMatch match;
+    MatchInPlay(match);
+    TMatchSnapshot snapshot;
+    for (auto _ : state) {
+        match.Save(snapshot);
+        benchmark::ClobberMemory();
+    }
+    state.counters["bytes"] = static_cast<double>(sizeof(TMatchSnapshot));
+}
+BENCHMARK(BM_MatchSave);
+
+void BM_MatchRestoreAndRerun(benchmark::State& state) {
+    const int ticks = static_cast<int>(state.range(0));
+    TMatch match;
+    MatchInPlay(match);
+    const TMatchSnapshot snapshot = match.Snapshot();
+    for (auto _ : state) {
+        match.Restore(snapshot);
+        for (int tick = 0; tick < ticks; ++tick) match.Tick();
+        benchmark::DoNotOptimize(match.Hash());
+    }
+}
+BENCHMARK(BM_MatchRestoreAndRerun)->Arg(0)->Arg(8)->Arg(30);
+}  // namespace

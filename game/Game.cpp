@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Game.h"
 
+#include <cstring>
+
 
 void TFlashBall::Add(std::int32_t x, std::int32_t y) {
     if (Count == FlipListCapacity) return;
@@ -19,6 +21,23 @@ TSuzuboshi::TSuzuboshi() : Flip(std::make_unique<TFlashBall>()) {
 }
 
 TSuzuboshi::~TSuzuboshi() = default;
+
+TSuzuboshi::TSuzuboshi(const TSuzuboshi& other) : TSuzuboshi() { *this = other; }
+
+TSuzuboshi& TSuzuboshi::operator=(const TSuzuboshi& other) {
+    if (this == &other) return *this;
+    Paused = other.Paused;
+    std::memcpy(Board, other.Board, sizeof Board);
+    Started = other.Started;
+    std::memcpy(Evaluation, other.Evaluation, sizeof Evaluation);
+    RealTime = other.RealTime;
+    Turn = other.Turn;
+    Rng = other.Rng;
+    IncrementalEvaluation = other.IncrementalEvaluation;
+    *Flip = *other.Flip;
+    for (int p = 1; p <= PlayerCount; ++p) *Players[p] = *other.Players[p];
+    return *this;
+}
 
 void TSuzuboshi::SetPaused(bool value) {
     Paused = value;

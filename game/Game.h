@@ -42,8 +42,11 @@ class TSuzuboshi {
 public:
     TSuzuboshi();
     virtual ~TSuzuboshi();
-    TSuzuboshi(const TSuzuboshi&) = delete;
-    TSuzuboshi& operator=(const TSuzuboshi&) = delete;
+    // A copy is the game alone: the board, players, flip list, table, mode, turn, truce and generator.
+    // The hooks (CaptionSink, OnCellChanged) belong to the object: a copy starts without them, and an
+    // assignment keeps the target's own. Assignment reuses the target's players and flip list.
+    TSuzuboshi(const TSuzuboshi& other);
+    TSuzuboshi& operator=(const TSuzuboshi& other);
 
     bool Paused = false;
     std::int8_t Board[BoardSize][BoardSize]{};          // [x][y]: 0 empty, 1..4 owner

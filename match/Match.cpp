@@ -12,6 +12,28 @@ TMatch::~TMatch() = default;
 
 std::uint64_t TMatch::Hash() const { return StateHash(*state_, com_, PhaseNumber(), Counter[0]); }
 
+TMatchSnapshot TMatch::Snapshot() const {
+    TMatchSnapshot snapshot;
+    Save(snapshot);
+    return snapshot;
+}
+
+void TMatch::Save(TMatchSnapshot& into) const {
+    into.state = *state_;
+    into.com = com_;
+    into.phase = Phase;
+    into.counter = Counter[0];
+    into.gameSeed = GameSeed;
+}
+
+void TMatch::Restore(const TMatchSnapshot& from) {
+    *state_ = from.state;
+    com_ = from.com;
+    Phase = from.phase;
+    Counter[0] = from.counter;
+    GameSeed = from.gameSeed;
+}
+
 // Commands.
 
 void TMatch::Apply(const TGameCommand& command) {

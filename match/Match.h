@@ -62,6 +62,16 @@ public:
     virtual void ShowResults(const TMatchResults&) {}
 };
 
+// Everything a match is at one moment, as a value: restored, the match goes on exactly as it would have
+// from that moment. The view and the observers are not part of it.
+struct TMatchSnapshot {
+    TSuzuboshi state;
+    TCom com;
+    TPhase phase = TPhase::Idle;
+    std::int32_t counter = 0;
+    std::uint64_t gameSeed = 0;
+};
+
 class TMatch {
 public:
     TMatch();
@@ -91,6 +101,12 @@ public:
     int PhaseNumber() const { return static_cast<int>(Phase); }
     // The hash of everything that decides how the game goes on.
     std::uint64_t Hash() const;
+
+    // The match now, as a value; Save fills one already made (no allocation), Restore puts one back.
+    // The view is not told of a restore: it draws again from State() as it needs.
+    TMatchSnapshot Snapshot() const;
+    void Save(TMatchSnapshot& into) const;
+    void Restore(const TMatchSnapshot& from);
 
     // Rules, turns and steering, one step each (also for tests that set a board up by hand).
     bool PlaceStone(int player);

@@ -187,4 +187,48 @@ TEST_F(Match, TheSameCommandsGiveTheSameGameTickForTick) {
     }
     EXPECT_EQ(match.Phase, TPhase::Idle) << "the game came to its results";
 }
+
+// A snapshot taken in play and put back, into the same match after it went on or into another, goes on
+// exactly as the game did from there: the generator, the planner and the flash in progress included.
+TEST_F(Match, ARestoredSnapshotGoesOnAsTheGameDidFromThere) {
+    Seats(0, 1, 2, 3);
+    Play(2024);
+    std::uint32_t dice = 7;
+    auto run = [&dice](TMatch& m, int ticks) {
+        std::vector<std::uint64_t> hashes;
+        for (int tick = 0; tick < ticks && m.Phase != TPhase::Idle; ++tick) {
+            dice = dice * 1103515245u + 12345u;
+            if ((dice >> 16) % 4 == 0) m.Apply(TGameCommand::SeatCommand(1, static_cast<int>((dice >> 8) % 5)));
+            m.Tick();
+            hashes.push_back(m.Hash());
+        }
+        return hashes;
+    };
+    run(match, 400);
+    int caption = 0;
+    state.CaptionSink = [&caption](const char*) { ++caption; };
+    const TMatchSnapshot snapshot = match.Snapshot();
+    const std::uint32_t diceThen = dice;
+    const std::uint64_t hashThen = match.Hash();
+    const std::vector<std::uint64_t> first = run(match, 3000);
+    ASSERT_GT(first.size(), 100u);
+
+    match.Restore(snapshot);
+    EXPECT_EQ(match.Hash(), hashThen);
+    dice = diceThen;
+    EXPECT_EQ(run(match, 3000), first);
+    // The hooks are the object's own: the restored state still tells its caption.
+    caption = 0;
+    state.SetPaused(false);
+    EXPECT_EQ(caption, 1);
+
+    TMatch other;
+    TMatchSnapshot reused;   // filled in place, as a rollback would keep one per tick
+    match.Restore(snapshot);
+    match.Save(reused);
+    other.Restore(reused);
+    dice = diceThen;
+    EXPECT_EQ(run(other, 3000), first);
+    EXPECT_FALSE(other.State().CaptionSink) << "a copy starts without the hooks";
+}
 }  // namespace

@@ -87,7 +87,7 @@ int Machine(int argc, char** argv) {
         lastTick = now;
     });
     std::deque<Clock::time_point> typed;
-    auto watchCommands = main.BeforeCommand.Add([&](const TGameCommand& c) {
+    auto watchCommands = main.Match.BeforeCommand.Add([&](const TGameCommand& c) {
         if (c.kind != TEventKind::Seat || c.seat != seat || typed.empty()) return;
         if (measuring) latencies.push_back(Ms(Clock::now() - typed.front()));
         typed.pop_front();

@@ -16,6 +16,12 @@ void TCom::SetLevel(int seat, int level) {
     StepInterval[seat] = LevelStepInterval[level];
 }
 
+int TCom::Level(int seat) const {
+    for (int level = 1; level <= HighestLevel; ++level)
+        if (ThinkBase[seat] == LevelThinkBase[level] && StepInterval[seat] == LevelStepInterval[level]) return level;
+    return 1;
+}
+
 namespace {
 bool IsCorner(int x, int y) {
     return (x == 0 || x == BoardSize - 1) && (y == 0 || y == BoardSize - 1);

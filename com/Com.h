@@ -20,6 +20,8 @@ public:
     // Level 1: think 40..59 ticks, a command every 11 ticks; level 2: 5..7 and 5; level 3: none and 1.
     // Any other level changes nothing.
     void SetLevel(int seat, int level);
+    // The level whose parameters a seat has; every seat has one, chosen or from the start.
+    int Level(int seat) const;
 
     // Keeps a seat's target while it stays legal; otherwise draws a thinking delay and picks the last
     // legal corner in scan order, else the first cell that turns the most stones.

@@ -3,9 +3,7 @@
 #include "Main.h"
 
 void TFormMain::Apply(const TGameCommand& command) {
-    BeforeCommand(command);
     Match.Apply(command);
-    AfterCommand(command);
     // Closing comes last, after every observer has seen the command.
     if (command.kind == TEventKind::Exit) Close();
 }
@@ -15,13 +13,7 @@ void TFormMain::Submit(const TGameCommand& command) {
     Apply(command);
 }
 
-void TFormMain::SetTruce(bool paused) {
-    if (DivertTruce) {
-        DivertTruce(paused);
-        return;
-    }
-    Match.SetTruce(paused);
-}
+void TFormMain::SetTruce(bool paused) { Submit(TGameCommand::Truce(paused)); }
 
 void TFormMain::SeatChanged(int seat, bool person) {
     TPanel* control = ControlPanel(seat);

@@ -94,27 +94,22 @@ public:
     void Button_QuitClick();
     void Button_ExitClick();
 
-    // The one path of everything that changes the game between ticks: keys, controllers, buttons and
-    // options give commands, and this applies each at once, in the order given. The computer seats'
-    // steering inside the tick is not a command: it follows from the game itself.
+    // The one path of everything that changes the game between ticks: keys, controllers, buttons,
+    // options and the focus give commands, and the match applies each at once, in the order given (its
+    // observers see each). The computer seats' steering inside the tick is not a command: it follows
+    // from the game itself.
     void Apply(const TGameCommand& command);
     // Where keys, controllers, buttons and options hand in their commands: applied at once, unless a
     // network game takes the command to run it on every machine before the same tick.
     void Submit(const TGameCommand& command);
-    // Divert, DivertTruce and DrivenIdle belong to one owner at a time, the network link, which takes
-    // commands, truces and the clock over; it refuses a window another link already holds.
+    // Divert and DrivenIdle belong to one owner at a time, the network link, which takes commands and
+    // the clock over; it refuses a window another link already holds.
     std::function<bool(const TGameCommand&)> Divert;
-    // A truce begins (the main window lost the focus) or ends (it came back, or a key was typed). In a
-    // network game the truce travels to every machine before it takes effect.
+    // A truce begins (the main window lost the focus) or ends (it came back, or a key was typed), as a
+    // truce command.
     void SetTruce(bool paused);
-    std::function<void(bool paused)> DivertTruce;
     // Replaces the game clock of the idle loop (a network game's ticks come from its lockstep).
     std::function<void()> DrivenIdle;
-    // Observers of the path: each command just before and just after it is applied, each tick after
-    // its phase has run. Any number may watch (a recording, a playback, a network link, tests).
-    TObservers<const TGameCommand&> BeforeCommand;
-    TObservers<const TGameCommand&> AfterCommand;
-    TObservers<> AfterTick;
     // The seed of the game dealt last.
     std::uint64_t& GameSeed = Match.GameSeed;
     // The current phase as a number: idle 0, start 1, opening 2, play 3, game over 4, results 5.

@@ -47,11 +47,7 @@ std::string SeatName(int seat) { return "Player " + std::to_string(seat); }
 std::vector<int> RunLockstepTick(TFormMain& form, const TLockstepTick& tick, bool* exits) {
     std::vector<int> truces;
     for (const TAction& a : tick.actions) {
-        if (a.truce) {
-            if (!form.State->GetPaused()) truces.push_back(a.seat);
-            form.State->SetPaused(true);
-            continue;
-        }
+        if (a.Truce() && !form.State->GetPaused()) truces.push_back(a.seat);
         // The host's exit ends the room once the tick has run: the caller's business.
         if (a.command.kind == TEventKind::Exit) {
             if (exits) *exits = true;
@@ -67,9 +63,8 @@ std::vector<int> RunLockstepTick(TFormMain& form, const TLockstepTick& tick, boo
 TNetworkLink::TNetworkLink(TFormMain& form, std::unique_ptr<TNetEndpoint> endpoint, std::string hostAddress, int roomCode)
     : form_(form), endpoint_(std::move(endpoint)), hostAddress_(std::move(hostAddress)), roomCode_(roomCode) {
     // One link drives a window: a second would take the commands from under the first.
-    if (form_.Divert || form_.DivertTruce || form_.DrivenIdle) throw std::logic_error("the game window is already in a network game");
+    if (form_.Divert || form_.DrivenIdle) throw std::logic_error("the game window is already in a network game");
     form_.Divert = [this](const TGameCommand& c) { return Divert(c); };
-    form_.DivertTruce = [this](bool paused) { Truce(paused); };
     form_.DrivenIdle = [this] { Idle(); };
     // A box of this machine must not stop every machine's game: notices stand beside the ticks.
     if (Application) Application->SetNoticesHoldTicks(false);
@@ -95,7 +90,6 @@ TNetworkLink::TNetworkLink(TFormMain& form, std::unique_ptr<TNetEndpoint> endpoi
 
 TNetworkLink::~TNetworkLink() {
     form_.Divert = nullptr;
-    form_.DivertTruce = nullptr;
     form_.DrivenIdle = nullptr;
     if (Application) Application->SetNoticesHoldTicks(true);
 }
@@ -125,11 +119,17 @@ bool TNetworkLink::Divert(const TGameCommand& c) {
         // ends alike.
         if (!host || !lockstep || ended_ || lockstep->Alone()) return false;
         if (exitAskedAt_ != 0) return true;
-        if (!lockstep->Queue(TEntry::Exit())) return false;
+        if (!lockstep->Queue(TGameCommand::Exit())) return false;
         exitAskedAt_ = NowMs();
         return true;
     }
     if (ended_) return true;
+    if (c.kind == TEventKind::Truce) {
+        // Before the games begin the truce is this machine's own.
+        if (!lockstep) return false;
+        Truce(c.value != 0);
+        return true;
+    }
     if (!lockstep) {
         // Before the first deal only the host's settings act, on the host alone: its start carries them.
         if (!host) return true;
@@ -138,32 +138,28 @@ bool TNetworkLink::Divert(const TGameCommand& c) {
         Begin();
         lockstep = endpoint_->Lockstep();
     }
+    const TMatch& match = form_.Match;
     switch (c.kind) {
-        case TEventKind::Seat: lockstep->Queue(TEntry::Command(c.Code())); break;
-        case TEventKind::Resume: lockstep->Queue(TEntry::Resume()); break;
-        case TEventKind::Start: {
-            // Every seat with a machine is its person's; the others as the options window chose.
-            std::array<std::uint8_t, Net::Seats> choices{};
-            for (int s = 1; s <= Net::Seats; ++s) {
-                const int chosen = FormOption ? FormOption->SeatGroup(s)->ItemIndex() : 0;
-                choices[static_cast<std::size_t>(s - 1)] =
-                    (lockstep->Mask() & (1u << (s - 1))) ? 0 : static_cast<std::uint8_t>(std::clamp(chosen, 0, HighestLevel));
-            }
-            const bool realTime = FormOption ? FormOption->RadioGroup_GameProgress->ItemIndex() == 0 : form_.State->RealTime;
-            if (host) lockstep->Queue(TEntry::Start(c.value, realTime, choices));
+        case TEventKind::Seat:
+        case TEventKind::Resume: lockstep->Queue(c); break;
+        case TEventKind::Start:
+            // The deal carries the settings, as this machine's match holds them: every seat with a
+            // machine is its person's, the others as chosen.
+            if (!host) break;
+            for (int s = 1; s <= Net::Seats; ++s)
+                lockstep->Queue(TGameCommand::SeatChange(s, (lockstep->Mask() & (1u << (s - 1))) ? 0 : match.SeatChoice(s)));
+            lockstep->Queue(TGameCommand::Mode(match.RealTime()));
+            lockstep->Queue(c);
             break;
-        }
         case TEventKind::SeatChange:
             // A seat with a machine stays its person's.
-            if (host && !(lockstep->Mask() & (1u << (c.seat - 1))))
-                lockstep->Queue(TEntry::SeatChange(c.seat, static_cast<int>(c.value)));
+            if (host && !(lockstep->Mask() & (1u << (c.seat - 1)))) lockstep->Queue(c);
             break;
         case TEventKind::Mode:
-            if (host) lockstep->Queue(TEntry::Mode(c.value != 0));
-            break;
         case TEventKind::Results:
-            if (host) lockstep->Queue(TEntry::Results());
+            if (host) lockstep->Queue(c);
             break;
+        case TEventKind::Truce:
         case TEventKind::Exit: break;
     }
     return true;
@@ -172,17 +168,13 @@ bool TNetworkLink::Divert(const TGameCommand& c) {
 void TNetworkLink::Truce(bool paused) {
     // Once the room has ended the game stands where every machine left it: nothing changes it.
     if (ended_) return;
-    if (!endpoint_->Lockstep()) {
-        // Before the games begin the truce is this machine's own.
-        form_.State->SetPaused(paused);
-        return;
-    }
     if (form_.State->GetPaused() == paused) {
         askedTruce_ = -1;
         return;
     }
     if (askedTruce_ == static_cast<int>(paused)) return;
-    endpoint_->Lockstep()->Queue(paused ? TEntry::Truce() : TEntry::Resume());
+    // The end of a truce travels as 争奪再開 does: every machine shows whose turn it is again.
+    endpoint_->Lockstep()->Queue(paused ? TGameCommand::Truce(true) : TGameCommand::Resume());
     askedTruce_ = paused;
 }
 
@@ -225,7 +217,7 @@ void TNetworkLink::Begin() {
     begun_ = true;
     if (endpoint_->IsHost()) endpoint_->Begin(NowMs());
     // Every machine begins out of truce: from here on only the lockstep's actions change it.
-    form_.State->SetPaused(false);
+    form_.Apply(TGameCommand::Truce(false));
     askedTruce_ = -1;
     TLockstep* lockstep = endpoint_->Lockstep();
     if (!endpoint_->IsHost() && lockstep->NextTick() > 1) {

@@ -35,7 +35,6 @@ void TFormMain::ApplicationEventsIdle(QObject*, bool& done) {
 void TFormMain::Tick() {
     OnTick();
     Match.Tick();
-    AfterTick();
 }
 
 void TFormMain::StartGame() { Submit(TGameCommand::Start(State->Rng.DrawSeed())); }

@@ -11,7 +11,7 @@
 
 TReplayPlayback::TReplayPlayback(TFormMain& form, TReplay replay) : form_(form), replay_(std::move(replay)) {
     qApp->installEventFilter(this);
-    ticked_ = form_.AfterTick.Add([this] { AfterTick(); });
+    ticked_ = form_.Match.AfterTick.Add([this] { AfterTick(); });
     // Nobody plays along: the buttons that would change the game stay off; 争奪終了 ends as ever.
     form_.Button_ShowOption->setEnabled(false);
     form_.Button_Quit->setEnabled(false);
@@ -64,7 +64,7 @@ void TReplayPlayback::ApplyDue() {
     if (tick_ >= replay_.end.tick) {
         // The recording ends here: the picture stays as it stood.
         finished_ = true;
-        form_.State->SetPaused(true);
+        form_.Match.SetTruce(true);
         ShowCaption();
     }
 }
@@ -85,7 +85,7 @@ bool TReplayPlayback::Key(int key) {
         case Qt::Key_Space:
             if (finished_) return true;
             paused_ = !paused_;
-            form_.State->SetPaused(paused_);
+            form_.Match.SetTruce(paused_);
             ShowCaption();
             return true;
         case Qt::Key_Right:
@@ -117,7 +117,7 @@ bool TReplayPlayback::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::WindowActivate || type == QEvent::WindowDeactivate || type == QEvent::ApplicationStateChange)
         QTimer::singleShot(0, this, [this] {
             const bool still = paused_ || finished_;
-            if (form_.State && form_.State->GetPaused() != still) form_.State->SetPaused(still);
+            if (form_.State && form_.State->GetPaused() != still) form_.Match.SetTruce(still);
         });
     return QObject::eventFilter(watched, event);
 }

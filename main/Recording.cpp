@@ -26,7 +26,7 @@ TGameRecording::TGameRecording(TFormMain& form, TReplayStore store) : form_(form
     static const bool atExit = std::atexit(&TGameRecording::KeepAtExit) == 0;
     (void)atExit;
     Live = this;
-    before_ = form_.BeforeCommand.Add([this](const TGameCommand& c) {
+    before_ = form_.Match.BeforeCommand.Add([this](const TGameCommand& c) {
         if (c.kind == TEventKind::Start) {
             if (recorder_.Recording()) Finish(TEndReason::NewStart);
             // A folder that cannot take the recording is told as the game starts, not when it ends.
@@ -41,7 +41,7 @@ TGameRecording::TGameRecording(TFormMain& form, TReplayStore store) : form_(form
             Finish(TEndReason::Exit);
         }
     });
-    after_ = form_.AfterCommand.Add([this](const TGameCommand& c) {
+    after_ = form_.Match.AfterCommand.Add([this](const TGameCommand& c) {
         if (c.kind == TEventKind::Start) {
             recorder_.Begin(pending_, HashOf(form_));
         } else if (c.kind != TEventKind::Exit && recorder_.Recording()) {
@@ -49,7 +49,7 @@ TGameRecording::TGameRecording(TFormMain& form, TReplayStore store) : form_(form
             if (recorder_.Size() > MaxRecordingBytes) recorder_.Drop();
         }
     });
-    ticked_ = form_.AfterTick.Add([this] {
+    ticked_ = form_.Match.AfterTick.Add([this] {
         if (!recorder_.Recording()) return;
         recorder_.Ticked([this] { return HashOf(form_); });
         // The results body has run: the result window shows, and the recording is complete.

@@ -4,6 +4,7 @@
 #include "Match.h"
 
 #include "../game/Score.h"
+#include "CommandCodec.h"
 #include "StateHash.h"
 
 TMatch::TMatch() : state_(std::make_unique<TSuzuboshi>()) {}
@@ -37,20 +38,25 @@ void TMatch::Restore(const TMatchSnapshot& from) {
 // Commands.
 
 void TMatch::Apply(const TGameCommand& command) {
+    // A command outside its bounds changes nothing, whoever gave it.
+    if (!CommandValid(command)) return;
+    BeforeCommand(command);
     switch (command.kind) {
-        case TEventKind::Seat:
-            if (command.seat >= 1 && command.seat <= PlayerCount) PersonCommand(command.seat, command.Code());
-            break;
+        case TEventKind::Seat: PersonCommand(command.seat, command.Code()); break;
         case TEventKind::Start: DealGame(command.value); break;
         case TEventKind::Resume: EndTruce(); break;
         case TEventKind::Results: EndPlay(); break;
-        case TEventKind::SeatChange:
-            if (command.seat >= 1 && command.seat <= PlayerCount && command.value <= HighestLevel)
-                ChangeSeat(command.seat, static_cast<int>(command.value));
-            break;
+        case TEventKind::SeatChange: ChangeSeat(command.seat, static_cast<int>(command.value)); break;
         case TEventKind::Mode: state_->RealTime = command.value != 0; break;
+        case TEventKind::Truce: state_->SetPaused(command.value != 0); break;
         case TEventKind::Exit: break;
     }
+    AfterCommand(command);
+}
+
+void TMatch::Tick() {
+    RunPhase();
+    AfterTick();
 }
 
 void TMatch::ChangeSeat(int seat, int item) {
@@ -96,7 +102,7 @@ void TMatch::PersonCommand(int player, std::int32_t cmd) {
 
 // Phases.
 
-void TMatch::Tick() {
+void TMatch::RunPhase() {
     switch (Phase) {
         case TPhase::Idle: break;
         case TPhase::Start: StartPhase(); break;

@@ -10,9 +10,7 @@
 #include "../com/Com.h"
 #include "../game/Commands.h"
 #include "../game/Game.h"
-
-// A seat's person commands, as keys and controllers give them.
-enum TCommand : std::int32_t { cmdPlace = 0, cmdUp = 1, cmdDown = 2, cmdLeft = 3, cmdRight = 4 };
+#include "../game/Observers.h"
 
 // The phases of a game, numbered as the state hash counts them.
 enum class TPhase : std::int32_t { Idle = 0, Start = 1, Opening = 2, Play = 3, GameOver = 4, Results = 5 };
@@ -87,12 +85,22 @@ public:
     TCom& Com() { return com_; }
     const TCom& Com() const { return com_; }
 
-    // The one way in between ticks: every command, applied at once.
+    // The one way in between ticks: every command, applied at once (one outside its bounds is ignored).
     void Apply(const TGameCommand& command);
     // One tick: the current phase runs once.
     void Tick();
-    // A truce begins or ends.
-    void SetTruce(bool paused) { state_->SetPaused(paused); }
+    // A truce begins or ends (as a truce command).
+    void SetTruce(bool paused) { Apply(TGameCommand::Truce(paused)); }
+
+    // Observers: each command just before and just after it is applied, each tick after its phase has
+    // run. Any number may watch (a recording, a playback, a network link, tests).
+    TObservers<const TGameCommand&> BeforeCommand;
+    TObservers<const TGameCommand&> AfterCommand;
+    TObservers<> AfterTick;
+
+    // A seat's choice as the options give it: 0 a person, 1..3 a computer of that level.
+    int SeatChoice(int seat) const { return state_->Player(seat).IsCom ? com_.Level(seat) : 0; }
+    bool RealTime() const { return state_->RealTime; }
 
     TPhase Phase = TPhase::Idle;
     std::array<std::int32_t, 1> Counter{};
@@ -116,6 +124,7 @@ public:
     void SteerComputerSeats();
 
 private:
+    void RunPhase();
     void DealGame(std::uint64_t seed);
     void EndTruce();
     void EndPlay();

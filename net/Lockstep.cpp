@@ -6,31 +6,12 @@
 #include <algorithm>
 #include <limits>
 
+#include "match/CommandCodec.h"
+
 namespace {
 constexpr std::uint32_t Never = std::numeric_limits<std::uint32_t>::max();
 std::uint8_t Bit(int seat) { return static_cast<std::uint8_t>(1u << (seat - 1)); }
 }  // namespace
-
-std::vector<TAction> ActionsOf(const TEntry& e, int seat) {
-    switch (e.kind) {
-        case TEntryKind::Command: return {{false, TGameCommand::SeatCommand(seat, e.value), seat}};
-        case TEntryKind::Truce: return {{true, {}, seat}};
-        case TEntryKind::Resume: return {{false, TGameCommand::Resume(), seat}};
-        case TEntryKind::Start: {
-            std::vector<TAction> actions;
-            for (int s = 1; s <= Net::Seats; ++s)
-                actions.push_back({false, TGameCommand::SeatChange(s, e.choices[static_cast<std::size_t>(s - 1)]), seat});
-            actions.push_back({false, TGameCommand::Mode(e.realTime), seat});
-            actions.push_back({false, TGameCommand::Start(e.seed), seat});
-            return actions;
-        }
-        case TEntryKind::SeatChange: return {{false, TGameCommand::SeatChange(e.seat, e.value), seat}};
-        case TEntryKind::Mode: return {{false, TGameCommand::Mode(e.value != 0), seat}};
-        case TEntryKind::Results: return {{false, TGameCommand::Results(), seat}};
-        case TEntryKind::Exit: return {{false, TGameCommand::Exit(), seat}};
-    }
-    return {};
-}
 
 TLockstep::TLockstep(int seat, std::uint8_t mask, std::uint64_t nowMs, std::uint32_t firstTick)
     : seat_(seat), mask_(mask | Bit(1) | Bit(seat)), next_(std::max<std::uint32_t>(firstTick, 1)), nextSend_(next_), first_(next_) {
@@ -44,7 +25,7 @@ TLockstep::TLockstep(int seat, std::uint8_t mask, std::uint64_t nowMs, std::uint
         inputAt_[i] = nowMs;
     }
     // A machine that joined again plays its seat as a person from its first tick, as the others do.
-    if (first_ > 1) changes_[first_].push_back({false, TGameCommand::SeatChange(seat, 0), 0});
+    if (first_ > 1) changes_[first_].push_back({TGameCommand::SeatChange(seat, 0), 0});
     now_ = nowMs;
     advancedAt_ = nowMs;
 }
@@ -71,7 +52,7 @@ void TLockstep::Arrive(int seat, std::uint32_t fromTick, std::uint64_t nowMs) {
     inputs_[i].clear();
     ahead_[i].clear();
     hashes_[i].clear();
-    changes_[fromTick].push_back({false, TGameCommand::SeatChange(seat, 0), 0});
+    changes_[fromTick].push_back({TGameCommand::SeatChange(seat, 0), 0});
     notes_.push_back("seat " + std::to_string(seat) + " joined again; it plays from tick " + std::to_string(fromTick));
 }
 
@@ -110,10 +91,13 @@ void TLockstep::PumpHistory() {
     }
 }
 
-bool TLockstep::Queue(const TEntry& entry) {
-    if (entry.HostOnly() && !Host()) return false;
+bool TLockstep::Queue(TGameCommand command) {
+    // A person's command on this machine is for this machine's seat, whichever keys gave it.
+    if (command.kind == TEventKind::Seat) command.seat = seat_;
+    if (!CommandValid(command)) return false;
+    if (HostOnly(command.kind) && !Host()) return false;
     if (pending_.size() >= Net::MaxPending) return false;
-    pending_.push_back(entry);
+    pending_.push_back(command);
     return true;
 }
 
@@ -160,7 +144,7 @@ void TLockstep::Drop(int seat, std::uint32_t fromTick, const std::string& note) 
     if (Host()) Send(0, 0, TRoster{fromTick, static_cast<std::uint8_t>(mask_ & ~Bit(seat))});
     mask_ = static_cast<std::uint8_t>(mask_ & ~Bit(seat));
     until_[i] = fromTick;
-    changes_[fromTick].push_back({false, TGameCommand::SeatChange(seat, Net::DroppedLevel), 0});
+    changes_[fromTick].push_back({TGameCommand::SeatChange(seat, Net::DroppedLevel), 0});
     if (Host()) dropped_ = static_cast<std::uint8_t>(dropped_ | Bit(seat));
     inputs_[i].erase(inputs_[i].lower_bound(fromTick), inputs_[i].end());
     ahead_[i].clear();
@@ -470,8 +454,7 @@ std::optional<TLockstepTick> TLockstep::Step(std::uint64_t nowMs) {
         const auto batch = held.find(next_);
         if (batch == held.end()) continue;
         if (next_ < until_[static_cast<std::size_t>(s)])
-            for (const TEntry& e : batch->second)
-                for (const TAction& a : ActionsOf(e, s)) tick.actions.push_back(a);
+            for (const TGameCommand& e : batch->second) tick.actions.push_back({e, s});
         held.erase(batch);
     }
     ++next_;

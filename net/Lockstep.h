@@ -52,8 +52,6 @@ struct TOutgoing {
     bool asked = false;   // a want, or copies a want asked for: sent on a clean link too
 };
 
-// The game commands an input stands for, sent by `seat`.
-std::vector<TAction> ActionsOf(const TEntry& entry, int seat);
 
 class TLockstep {
 public:
@@ -64,7 +62,7 @@ public:
 
     // A local input of this machine's seat, stamped for the tick the input delay gives. False when it
     // is not this seat's to give (a host's setting on a joiner) or too many wait already.
-    bool Queue(const TEntry& entry);
+    bool Queue(TGameCommand command);
     // A message from the machine of `fromSeat` (the host, for a joiner). A message that breaks the
     // protocol drops its sender (on the host) and is otherwise ignored.
     void Receive(int fromSeat, const TMessage& message, std::uint64_t nowMs);
@@ -161,10 +159,10 @@ private:
     std::uint32_t nextSend_ = 1;    // this seat's next tick without a batch sent
     int delay_ = Net::MinDelay;
     std::uint64_t lowerSince_ = 0;  // since when the round trip has asked for a shorter delay
-    std::deque<TEntry> pending_;
-    std::array<std::map<std::uint32_t, std::vector<TEntry>>, 5> inputs_{};   // by seat, by tick
+    std::deque<TGameCommand> pending_;
+    std::array<std::map<std::uint32_t, std::vector<TGameCommand>>, 5> inputs_{};   // by seat, by tick
     std::array<std::uint32_t, 5> lastInput_{};                             // last tick received by seat
-    std::array<std::map<std::uint32_t, std::vector<TEntry>>, 5> ahead_{};   // copies come before their turn
+    std::array<std::map<std::uint32_t, std::vector<TGameCommand>>, 5> ahead_{};   // copies come before their turn
     std::array<std::uint32_t, 5> until_{};                                 // a seat's inputs count before this tick
     std::array<std::uint32_t, 5> relayed_{};                               // host: the last tick sent on to a joiner
     struct TCopy {

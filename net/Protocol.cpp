@@ -5,135 +5,51 @@
 #include <algorithm>
 #include <cstring>
 
-#include "replay/Bytes.h"
+#include "match/Bytes.h"
+#include "match/CommandCodec.h"
 
 namespace {
 using TOut = TByteWriter;
 using TIn = TByteReader;
 
-void EncodeEntry(TOut& out, const TEntry& e) {
-    out.U8(static_cast<std::uint8_t>(e.kind));
-    switch (e.kind) {
-        case TEntryKind::Command: out.U8(e.value); break;
-        case TEntryKind::Start:
-            out.Le(e.seed, 8);
-            out.U8(e.realTime ? 1 : 0);
-            for (std::uint8_t choice : e.choices) out.U8(choice);
-            break;
-        case TEntryKind::SeatChange:
-            out.U8(e.seat);
-            out.U8(e.value);
-            break;
-        case TEntryKind::Mode: out.U8(e.value ? 1 : 0); break;
-        case TEntryKind::Truce:
-        case TEntryKind::Resume:
-        case TEntryKind::Results:
-        case TEntryKind::Exit: break;
-    }
-}
-
-TEntry DecodeEntry(TIn& in, int seat, const std::string& at) {
-    TEntry e;
-    const std::uint64_t kind = in.U8("an input");
-    if (in.Failed()) return e;
-    if (kind < 1 || kind > 8) {
-        in.Fail("unknown input kind " + std::to_string(kind) + at);
-        return e;
-    }
-    e.kind = static_cast<TEntryKind>(kind);
-    if (e.HostOnly() && seat != 1) {
-        in.Fail("a host's input (kind " + std::to_string(kind) + ") from seat " + std::to_string(seat) + at);
-        return e;
-    }
-    switch (e.kind) {
-        case TEntryKind::Command:
-            e.value = static_cast<std::uint8_t>(in.Ranged(in.U8("a command"), 0, 4, "command code" + at));
-            break;
-        case TEntryKind::Start:
-            e.seed = in.Le(8, "a start");
-            e.realTime = in.Ranged(in.U8("a start"), 0, 1, "mode" + at) == 1;
-            for (int s = 0; s < Net::Seats; ++s)
-                e.choices[static_cast<std::size_t>(s)] = static_cast<std::uint8_t>(
-                    in.Ranged(in.U8("a start"), 0, HighestLevel, "seat " + std::to_string(s + 1) + " choice" + at));
-            break;
-        case TEntryKind::SeatChange:
-            e.seat = static_cast<std::uint8_t>(in.Ranged(in.U8("a seat change"), 1, 4, "changed seat" + at));
-            e.value = static_cast<std::uint8_t>(in.Ranged(in.U8("a seat change"), 0, HighestLevel, "seat choice" + at));
-            break;
-        case TEntryKind::Mode:
-            e.value = static_cast<std::uint8_t>(in.Ranged(in.U8("a mode"), 0, 1, "mode" + at));
-            break;
-        case TEntryKind::Truce:
-        case TEntryKind::Resume:
-        case TEntryKind::Results:
-        case TEntryKind::Exit: break;
-    }
-    return e;
-}
-// A tick's inputs of a seat: their count, then each input.
-void EncodeEntries(TOut& out, const std::vector<TEntry>& entries) {
+// A tick's inputs of a seat: their count, then each command. A host's command from a joiner, or a seat's
+// command for another seat, is refused.
+void EncodeEntries(TOut& out, const std::vector<TGameCommand>& entries) {
     out.U8(entries.size());
-    for (const TEntry& e : entries) EncodeEntry(out, e);
+    for (const TGameCommand& e : entries) EncodeCommand(out, e);
 }
 
-std::vector<TEntry> DecodeEntries(TIn& in, int seat, std::uint32_t tick, const char* what) {
-    std::vector<TEntry> entries;
+std::vector<TGameCommand> DecodeEntries(TIn& in, int seat, std::uint32_t tick, const char* what) {
+    std::vector<TGameCommand> entries;
     const std::uint64_t count = in.Ranged(in.U8(what), 0, Net::MaxEntriesPerTick, "number of inputs");
     const std::string at = " at tick " + std::to_string(tick);
     for (std::uint64_t i = 0; i < count && !in.Failed(); ++i) {
-        const TEntry e = DecodeEntry(in, seat, at);
-        if (!in.Failed()) entries.push_back(e);
+        const int kind = in.Peek();
+        if (seat != 1 && kind >= 1 && kind <= HighestEventKind && HostOnly(static_cast<TEventKind>(kind))) {
+            in.Fail("a host's input (kind " + std::to_string(kind) + ") from seat " + std::to_string(seat) + at);
+            break;
+        }
+        const TGameCommand e = DecodeCommand(in, at);
+        if (in.Failed()) break;
+        if (e.kind == TEventKind::Seat && e.seat != seat) {
+            in.Fail("a command for seat " + std::to_string(e.seat) + " from seat " + std::to_string(seat) + at);
+            break;
+        }
+        entries.push_back(e);
     }
     return entries;
 }
-// An action of the history: its seat (0..4), then 0 for a truce or the command's kind and its fields.
+// An action of the history: its seat (0..4), then its command (never the program's end).
 void EncodeAction(TOut& out, const TAction& a) {
     out.U8(static_cast<std::uint8_t>(a.seat));
-    if (a.truce) {
-        out.U8(0);
-        return;
-    }
-    out.U8(static_cast<std::uint8_t>(a.command.kind));
-    switch (a.command.kind) {
-        case TEventKind::Seat:
-            out.U8(static_cast<std::uint8_t>(a.command.seat));
-            out.U8(a.command.value);
-            break;
-        case TEventKind::Start: out.Le(a.command.value, 8); break;
-        case TEventKind::SeatChange:
-            out.U8(static_cast<std::uint8_t>(a.command.seat));
-            out.U8(a.command.value);
-            break;
-        case TEventKind::Mode: out.U8(a.command.value ? 1 : 0); break;
-        case TEventKind::Resume:
-        case TEventKind::Results:
-        case TEventKind::Exit: break;
-    }
+    EncodeCommand(out, a.command);
 }
 
 TAction DecodeAction(TIn& in, const std::string& at) {
     TAction a;
     a.seat = static_cast<int>(in.Ranged(in.U8("an action"), 0, 4, "action seat" + at));
-    const std::uint64_t kind = in.Ranged(in.U8("an action"), 0, 6, "action kind" + at);
     if (in.Failed()) return a;
-    if (kind == 0) {
-        a.truce = true;
-        return a;
-    }
-    a.command.kind = static_cast<TEventKind>(kind);
-    switch (a.command.kind) {
-        case TEventKind::Seat:
-            a.command.seat = static_cast<std::int32_t>(in.Ranged(in.U8("a command"), 1, 4, "command seat" + at));
-            a.command.value = in.Ranged(in.U8("a command"), 0, 4, "command code" + at);
-            break;
-        case TEventKind::Start: a.command.value = in.Le(8, "a start"); break;
-        case TEventKind::SeatChange:
-            a.command.seat = static_cast<std::int32_t>(in.Ranged(in.U8("a seat change"), 1, 4, "changed seat" + at));
-            a.command.value = in.Ranged(in.U8("a seat change"), 0, HighestLevel, "seat choice" + at);
-            break;
-        case TEventKind::Mode: a.command.value = in.Ranged(in.U8("a mode"), 0, 1, "mode" + at); break;
-        default: break;
-    }
+    a.command = DecodeCommand(in, at, EveryKind & ~KindBit(TEventKind::Exit));
     return a;
 }
 // Inputs of several seats and ticks: the earliest tick, the count, then each with its seat and its

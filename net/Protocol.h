@@ -14,7 +14,7 @@
 
 namespace Net {
 inline constexpr char Magic[4] = {'S', 'Z', 'B', 'N'};
-inline constexpr std::uint16_t ProtocolVersion = 5;
+inline constexpr std::uint16_t ProtocolVersion = 6;
 inline constexpr std::uint16_t DefaultPort = 41412;
 // Bounds of what a message may hold; anything beyond is refused.
 inline constexpr std::size_t MaxMessageBytes = 512;
@@ -48,43 +48,13 @@ enum class TByeReason : std::uint8_t {
     Closing = 3,    // the host closes the room
 };
 
-// One input of a seat for one tick. The kinds are the wire's: never renumber them. Kinds 4..7 are the
-// host's alone (seat 1): its start with the settings and its settings changes.
-enum class TEntryKind : std::uint8_t {
-    Command = 1,     // the seat's person command: code 0 place, 1 up, 2 down, 3 left, 4 right
-    Truce = 2,       // the seat's window lost the focus: the game pauses on every machine
-    Resume = 3,      // 争奪再開: the truce ends
-    Start = 4,       // 争奪開始: seed, mode and the four seats' choices (0 a person, 1..3 a computer level)
-    SeatChange = 5,  // a seat's choice: seat 1..4, choice 0..3
-    Mode = 6,        // 1 real time, 0 turn by turn
-    Results = 7,     // 結果清算
-    Exit = 8,        // 争奪終了 or 終決 on the host: the room ends after this tick on every machine
-};
-
-struct TEntry {
-    TEntryKind kind = TEntryKind::Command;
-    std::uint8_t seat = 0;    // SeatChange: the seat changed (1..4); otherwise 0
-    std::uint8_t value = 0;   // Command: the code; SeatChange: the choice; Mode: 1 real time
-    std::uint64_t seed = 0;   // Start
-    std::array<std::uint8_t, Net::Seats> choices{};   // Start: seats 1..4
-    bool realTime = true;                              // Start
-
-    static TEntry Command(int code) { return {TEntryKind::Command, 0, static_cast<std::uint8_t>(code), 0, {}, true}; }
-    static TEntry Truce() { return {TEntryKind::Truce, 0, 0, 0, {}, true}; }
-    static TEntry Resume() { return {TEntryKind::Resume, 0, 0, 0, {}, true}; }
-    static TEntry Start(std::uint64_t seed, bool realTime, std::array<std::uint8_t, Net::Seats> choices) {
-        return {TEntryKind::Start, 0, 0, seed, choices, realTime};
-    }
-    static TEntry SeatChange(int seat, int choice) {
-        return {TEntryKind::SeatChange, static_cast<std::uint8_t>(seat), static_cast<std::uint8_t>(choice), 0, {}, true};
-    }
-    static TEntry Mode(bool realTime) { return {TEntryKind::Mode, 0, realTime ? std::uint8_t{1} : std::uint8_t{0}, 0, {}, true}; }
-    static TEntry Results() { return {TEntryKind::Results, 0, 0, 0, {}, true}; }
-    static TEntry Exit() { return {TEntryKind::Exit, 0, 0, 0, {}, true}; }
-    // Only the host's seat may send the host's kinds.
-    bool HostOnly() const { return kind >= TEntryKind::Start; }
-    friend bool operator==(const TEntry&, const TEntry&) = default;
-};
+// A seat's inputs are game commands, in the game's one vocabulary and its bytes (match/CommandCodec.h).
+// The host's own (seat 1 alone): a deal, the seats' choices and the mode, results, and the room's end.
+// A seat's command acts only for the seat of its sender.
+constexpr bool HostOnly(TEventKind kind) {
+    return kind == TEventKind::Start || kind == TEventKind::SeatChange || kind == TEventKind::Mode ||
+           kind == TEventKind::Results || kind == TEventKind::Exit;
+}
 
 // The secret a host gives a joiner with its seat: presented again, it takes that seat back after the
 // machine was dropped, and nobody else can. All zero: none.
@@ -122,7 +92,7 @@ struct TRoster {
 struct TInputs {
     std::uint8_t seat = 1;
     std::uint32_t tick = 1;
-    std::vector<TEntry> entries;      // at most MaxEntriesPerTick
+    std::vector<TGameCommand> entries;   // at most MaxEntriesPerTick
     friend bool operator==(const TInputs&, const TInputs&) = default;
 };
 // A seat's state hash after tick `tick` (a multiple of HashEvery).
@@ -137,11 +107,11 @@ struct TBye {
     friend bool operator==(const TBye&, const TBye&) = default;
 };
 
-// What a machine does before a tick, in order: apply a command, or begin a truce (the game's own pause).
+// What a machine does before a tick, in order: apply a command (a truce among them).
 struct TAction {
-    bool truce = false;
     TGameCommand command;
     int seat = 0;   // whose input it came from (0: the room's own seat changes, as a machine leaves or comes back)
+    bool Truce() const { return command.kind == TEventKind::Truce && command.value != 0; }
     friend bool operator==(const TAction&, const TAction&) = default;
 };
 

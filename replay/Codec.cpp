@@ -2,7 +2,8 @@
 // Writing a recording's bytes and reading them back with every count and range checked.
 #include <cstring>
 
-#include "Bytes.h"
+#include "match/Bytes.h"
+#include "match/CommandCodec.h"
 #include "Replay.h"
 #include "../game/Facts.h"
 
@@ -10,6 +11,9 @@ namespace {
 using TOut = TByteWriter;
 using TIn = TByteReader;
 enum TTag : std::uint8_t { TagCommand = 1, TagCheckpoint = 2, TagEnd = 3 };
+// A recording holds one deal, in its header, and no truces: a truce stops the clock, and ticks are
+// counted as they run.
+constexpr TKindSet RecordedKinds = EveryKind & ~KindBit(TEventKind::Start) & ~KindBit(TEventKind::Truce);
 
 std::array<std::uint32_t, 256> MakeCrcTable() {
     std::array<std::uint32_t, 256> table{};
@@ -67,16 +71,7 @@ std::vector<std::uint8_t> EncodeReplay(const TReplay& r) {
         out.U8(TagCommand);
         out.Var(t.tick - last);
         last = t.tick;
-        out.U8(static_cast<std::uint8_t>(t.kind));
-        switch (t.kind) {
-            case TEventKind::Seat:
-            case TEventKind::SeatChange:
-                out.U8(t.seat);
-                out.U8(t.value);
-                break;
-            case TEventKind::Mode: out.U8(t.value ? 1 : 0); break;
-            default: break;
-        }
+        EncodeCommand(out, t.Command());
     }
     out.U8(TagEnd);
     out.Var(r.end.tick - last);
@@ -166,35 +161,8 @@ TReadResult DecodeReplay(const std::uint8_t* data, std::size_t size) {
             }
             switch (tag) {
                 case TagCommand: {
-                    TGameCommand command;
-                    const std::uint64_t kind = in.U8("a command");
-                    switch (kind) {
-                        case static_cast<int>(TEventKind::Seat):
-                        case static_cast<int>(TEventKind::SeatChange): {
-                            const std::string at = " at tick " + std::to_string(tick);
-                            command.kind = static_cast<TEventKind>(kind);
-                            command.seat = static_cast<std::int32_t>(in.Ranged(in.U8("a command"), 1, 4, "seat" + at));
-                            const std::uint64_t value = in.U8("a command");
-                            command.value = kind == static_cast<int>(TEventKind::SeatChange)
-                                                ? in.Ranged(value, 0, HighestLevel, "seat choice" + at)
-                                                : in.Ranged(value, 0, 4, "seat command" + at);
-                            break;
-                        }
-                        case static_cast<int>(TEventKind::Mode):
-                            command = TGameCommand::Mode(
-                                in.Ranged(in.U8("a command"), 0, 1, "mode at tick " + std::to_string(tick)) == 1);
-                            break;
-                        case static_cast<int>(TEventKind::Resume): command = TGameCommand::Resume(); break;
-                        case static_cast<int>(TEventKind::Results): command = TGameCommand::Results(); break;
-                        case static_cast<int>(TEventKind::Exit):
-                            command = TGameCommand::Exit();
-                            exited = true;
-                            break;
-                        default:
-                            if (!in.Failed())
-                                in.Fail("unknown command kind " + std::to_string(kind) + " at tick " + std::to_string(tick));
-                            break;
-                    }
+                    const TGameCommand command = DecodeCommand(in, " at tick " + std::to_string(tick), RecordedKinds);
+                    if (command.kind == TEventKind::Exit) exited = true;
                     if (in.Failed()) break;
                     ++commandCount;
                     if (keep) r.commands.emplace_back(tick, command);

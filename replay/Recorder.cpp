@@ -11,6 +11,8 @@ void TReplayRecorder::Begin(const TReplayHeader& header, std::uint64_t startHash
 }
 
 void TReplayRecorder::Command(const TGameCommand& command) {
+    // A truce stops the clock, and the recording counts the ticks that ran: it holds none.
+    if (command.kind == TEventKind::Truce) return;
     if (recording_) replay_.commands.emplace_back(ticks_, command);
 }
 

@@ -17,15 +17,6 @@
 #define SUZUBOSHI_VERSION "0"
 #endif
 
-namespace {
-// The level whose parameters a seat has; every seat has one, chosen or from the start.
-std::uint8_t LevelOf(const TCom& com, int seat) {
-    for (int level = 1; level <= HighestLevel; ++level)
-        if (com.ThinkBase[seat] == LevelThinkBase[level] && com.StepInterval[seat] == LevelStepInterval[level])
-            return static_cast<std::uint8_t>(level);
-    return 1;
-}
-}  // namespace
 
 TReplayHeader MatchHeader(const TMatch& match, std::uint64_t seed) {
     TReplayHeader header;
@@ -37,7 +28,7 @@ TReplayHeader MatchHeader(const TMatch& match, std::uint64_t seed) {
         const TCom& com = match.Com();
         TSeatSetup& s = header.seats[static_cast<size_t>(seat - 1)];
         s.isCom = player.IsCom;
-        s.level = LevelOf(com, seat);
+        s.level = static_cast<std::uint8_t>(com.Level(seat));
         s.totalPoints = player.TotalPoints;
         s.stepWait = com.StepWait[seat];
         s.hasTarget = com.HasTarget[seat];

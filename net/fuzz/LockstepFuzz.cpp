@@ -56,14 +56,14 @@ struct TRoom {
                         m.Heard(p, now);
                         m.RoundTrip(p, 2);
                     }
-                if (steps % 7 == static_cast<unsigned>(s)) m.Queue(TEntry::Command(static_cast<int>(steps % 5)));
+                if (steps % 7 == static_cast<unsigned>(s)) m.Queue(TGameCommand::SeatCommand(s, static_cast<int>(steps % 5)));
                 while (auto tick = m.Step(now)) {
                     auto& last = lastTick[static_cast<std::size_t>(s)];
                     if (tick->tick != last + 1) __builtin_trap();   // a tick run twice, or one skipped
                     last = tick->tick;
                     std::uint64_t& h = state[static_cast<std::size_t>(s)];
                     for (const TAction& a : tick->actions)
-                        h = h * 1099511628211ULL ^ (a.truce ? 99 : static_cast<std::uint64_t>(a.command.kind) * 1000 +
+                        h = h * 1099511628211ULL ^ (static_cast<std::uint64_t>(a.command.kind) * 1000 +
                                                                      static_cast<std::uint64_t>(a.command.seat) * 10 + a.command.value);
                     h = h * 31 + tick->tick;
                     const auto [known, fresh] = hashAt.emplace(tick->tick, h);
@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 3: {
                 // The stranger's inputs for its next tick, as an honest machine would send them.
                 TInputs inputs{static_cast<std::uint8_t>(Stranger), room.strangerSent + 1, {}};
-                if (script.Byte() % 4 == 0) inputs.entries.push_back(TEntry::Command(script.Byte() % 5));
+                if (script.Byte() % 4 == 0) inputs.entries.push_back(TGameCommand::SeatCommand(Stranger, script.Byte() % 5));
                 host.Receive(Stranger, inputs, room.now);
                 room.strangerSent = host.LastInput(Stranger) > room.strangerSent ? host.LastInput(Stranger) : room.strangerSent;
                 room.Deliver(1);

@@ -8,18 +8,17 @@
 #include <cstdint>
 
 #include "net/Discovery.h"
+#include "match/CommandCodec.h"
 #include "net/Protocol.h"
 
 namespace {
 bool InRange(const TInputs& inputs) {
     if (inputs.seat < 1 || inputs.seat > 4 || inputs.tick < 1 || inputs.tick > Net::MaxTick) return false;
     if (inputs.entries.size() > Net::MaxEntriesPerTick) return false;
-    for (const TEntry& e : inputs.entries) {
-        if (e.HostOnly() && inputs.seat != 1) return false;
-        if (e.kind == TEntryKind::Command && e.value > 4) return false;
-        if (e.kind == TEntryKind::SeatChange && (e.seat < 1 || e.seat > 4 || e.value > HighestLevel)) return false;
-        for (std::uint8_t choice : e.choices)
-            if (choice > HighestLevel) return false;
+    for (const TGameCommand& e : inputs.entries) {
+        if (!CommandValid(e)) return false;
+        if (HostOnly(e.kind) && inputs.seat != 1) return false;
+        if (e.kind == TEventKind::Seat && e.seat != inputs.seat) return false;
     }
     return true;
 }

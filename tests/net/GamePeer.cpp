@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     std::uint64_t lastTickAt = NowMs(), longestWait = 0;
     int delay = 1;
     bool exited = false;   // this machine's program ends (the host's exit, or its own after the host's)
-    auto watchCommands = main.BeforeCommand.Add([&games, &startAsked, &exited](const TGameCommand& c) {
+    auto watchCommands = main.Match.BeforeCommand.Add([&games, &startAsked, &exited](const TGameCommand& c) {
         if (c.kind == TEventKind::Start) ++games, startAsked = false;
         if (c.kind == TEventKind::Exit) exited = true;
     });
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     };
     const std::string hostEnded = "The host ended the network game after tick ";
     // The last game is played to its end, its recording saved: the state then is compared.
-    auto watchTicks = main.AfterTick.Add([&] {
+    auto watchTicks = main.Match.AfterTick.Add([&] {
         if (!done && games >= wantGames && main.PhaseNumber() == 0) {
             done = true;
             finalTick = ends.Lockstep()->NextTick() - 1;

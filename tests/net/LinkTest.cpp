@@ -344,7 +344,9 @@ TEST(Joiner, ShowsTheHostsChoicesAndPlaysItsOwnSeat) {
     EXPECT_EQ(main.PhaseNumber(), 0);
 
     host->Begin(NowMs());
-    host->Lockstep()->Queue(TEntry::Start(4242, true, {0, 0, 2, 3}));
+    for (int seat = 1; seat <= 4; ++seat) host->Lockstep()->Queue(TGameCommand::SeatChange(seat, seat <= 2 ? 0 : seat - 1));
+    host->Lockstep()->Queue(TGameCommand::Mode(true));
+    host->Lockstep()->Queue(TGameCommand::Start(4242));
     auto run = [&](const std::function<bool()>& until) {
         const std::uint64_t end = NowMs() + 5000;
         while (!until() && NowMs() < end) {
@@ -529,7 +531,7 @@ TEST(Joiner, CatchingUpRecordsOnlyTheGameItPlaysAndIsBounded) {
     {
         TStrangersHost stranger;
         std::vector<TMessage> history;
-        for (std::uint32_t t = 1; t <= 120; ++t) history.push_back(THistory{t * 10, {TAction{false, TGameCommand::Start(t), 1}}});
+        for (std::uint32_t t = 1; t <= 120; ++t) history.push_back(THistory{t * 10, {TAction{TGameCommand::Start(t), 1}}});
         history.push_back(TCaughtUp{1300, 0b0011});
         auto joiner = JoinStranger(stranger, history);
         ASSERT_EQ(joiner->Seat(), 2);

@@ -77,19 +77,20 @@ public:
     }
 
 private:
-    TEntry RandomEntry(int seat) {
+    TGameCommand RandomEntry(int seat) {
         const int pick = static_cast<int>(random_() % 20);
-        if (seat == 1 && pick == 0) return TEntry::SeatChange(1 + static_cast<int>(random_() % 4), static_cast<int>(random_() % 4));
-        if (seat == 1 && pick == 1) return TEntry::Start(random_(), random_() % 2 == 0, {0, 1, 2, 3});
-        if (pick == 2) return TEntry::Truce();
-        if (pick == 3) return TEntry::Resume();
-        return TEntry::Command(static_cast<int>(random_() % 5));
+        if (seat == 1 && pick == 0) return TGameCommand::SeatChange(1 + static_cast<int>(random_() % 4), static_cast<int>(random_() % 4));
+        if (seat == 1 && pick == 1) return TGameCommand::Start(random_());
+        if (seat == 1 && pick == 4) return TGameCommand::Mode(random_() % 2 == 0);
+        if (pick == 2) return TGameCommand::Truce(true);
+        if (pick == 3) return TGameCommand::Resume();
+        return TGameCommand::SeatCommand(seat, static_cast<int>(random_() % 5));
     }
     // The game stands in as a running hash of the actions it was given.
     void Game(int seat, const TLockstepTick& tick) {
         std::uint64_t& h = state_[static_cast<size_t>(seat)];
         for (const TAction& a : tick.actions)
-            h = h * 1099511628211ULL ^ (a.truce ? 99 : static_cast<std::uint64_t>(a.command.kind) * 1000 +
+            h = h * 1099511628211ULL ^ (static_cast<std::uint64_t>(a.command.kind) * 1000 +
                                                          static_cast<std::uint64_t>(a.command.seat) * 10 + a.command.value);
         h = h * 31 + tick.tick;
         const std::uint32_t from = corruptFrom_[static_cast<size_t>(seat)];
@@ -178,19 +179,19 @@ TEST(Lockstep, FourMachinesRunTheSameActionsBeforeTheSameTicks) {
 
 TEST(Lockstep, InputsOfOneTickRunInSeatOrderAndTheirOwnOrder) {
     TLockstep host(1, 0b0101, 0);
-    host.Queue(TEntry::Command(1));
-    host.Queue(TEntry::Command(0));
+    host.Queue(TGameCommand::SeatCommand(1, 1));
+    host.Queue(TGameCommand::SeatCommand(4, 0));   // any keys of the host's machine play its seat
     ASSERT_FALSE(host.Step(0));   // seat 3's inputs for tick 1 are not in yet
     EXPECT_EQ(host.Waiting(), std::vector<int>{3});
-    host.Receive(3, TInputs{3, 1, {TEntry::Command(4), TEntry::Truce()}}, 1);
+    host.Receive(3, TInputs{3, 1, {TGameCommand::SeatCommand(3, 4), TGameCommand::Truce(true)}}, 1);
     const auto tick = host.Step(40);
     ASSERT_TRUE(tick);
     EXPECT_EQ(tick->tick, 1u);
     // Each action names the seat it came from (a truce's note says who paused).
-    const std::vector<TAction> want = {{false, TGameCommand::SeatCommand(1, 1), 1},
-                                       {false, TGameCommand::SeatCommand(1, 0), 1},
-                                       {false, TGameCommand::SeatCommand(3, 4), 3},
-                                       {true, {}, 3}};
+    const std::vector<TAction> want = {{TGameCommand::SeatCommand(1, 1), 1},
+                                       {TGameCommand::SeatCommand(1, 0), 1},
+                                       {TGameCommand::SeatCommand(3, 4), 3},
+                                       {TGameCommand::Truce(true), 3}};
     EXPECT_EQ(tick->actions, want);
 }
 
@@ -215,7 +216,7 @@ TEST(Lockstep, TheHostSendsEachJoinerATicksInputsTogetherWhenTheOthersAreIn) {
     };
     ASSERT_FALSE(host.Step(0));
     EXPECT_TRUE(sent().empty()) << "the host's own batch waits for the others'";
-    host.Receive(2, TInputs{2, 1, {TEntry::Command(1)}}, 1);
+    host.Receive(2, TInputs{2, 1, {TGameCommand::SeatCommand(2, 1)}}, 1);
     EXPECT_TRUE(sent().empty());
     host.Receive(3, TInputs{3, 1, {}}, 2);
     EXPECT_EQ(sent(), (std::map<int, std::vector<int>>{{4, {1, 2, 3}}})) << "seat 4 has all it needs but its own";
@@ -341,42 +342,36 @@ TEST(Lockstep, ALeavingJoinersLastInputsCountWhenTheyComeAfterTheSeatTable) {
     ASSERT_FALSE(host.Step(0));
     ASSERT_FALSE(third.Step(0));
     third.TakeOutbox();
-    host.Receive(2, TInputs{2, 1, {TEntry::Command(3)}}, 1);
+    host.Receive(2, TInputs{2, 1, {TGameCommand::SeatCommand(2, 3)}}, 1);
     host.Receive(2, TBye{}, 2);
     toThird(2);   // the seat table: seat 2 is the computer's from tick 2
     host.Receive(4, TInputs{4, 1, {}}, 3);
     toThird(3);   // tick 1's inputs, seat 2's among them
     const auto tick = third.Step(40);
     ASSERT_TRUE(tick) << "seat 3 waits for nothing at tick 1";
-    EXPECT_EQ(tick->actions, (std::vector<TAction>{{false, TGameCommand::SeatCommand(2, 3), 2}}));
+    EXPECT_EQ(tick->actions, (std::vector<TAction>{{TGameCommand::SeatCommand(2, 3), 2}}));
 }
 
 TEST(Lockstep, ACommandEntersTheTickAfterTheDelay) {
     TLockstep alone(1, 0b0001, 0);
     ASSERT_TRUE(alone.Step(0));   // tick 1; the batches of ticks 1 and 2 are out
-    alone.Queue(TEntry::Command(2));
+    alone.Queue(TGameCommand::SeatCommand(1, 2));
     const auto second = alone.Step(40);
     ASSERT_TRUE(second);
     EXPECT_TRUE(second->actions.empty()) << "tick 2 was sent before the command came";
     const auto third = alone.Step(80);
     ASSERT_TRUE(third);
-    EXPECT_EQ(third->actions, (std::vector<TAction>{{false, TGameCommand::SeatCommand(1, 2), 1}}));
-}
-
-TEST(Lockstep, TheHostsStartBringsItsSettingsBeforeTheDeal) {
-    const auto actions = ActionsOf(TEntry::Start(77, false, {0, 3, 0, 1}), 1);
-    const std::vector<TAction> want = {
-        {false, TGameCommand::SeatChange(1, 0), 1}, {false, TGameCommand::SeatChange(2, 3), 1},
-        {false, TGameCommand::SeatChange(3, 0), 1}, {false, TGameCommand::SeatChange(4, 1), 1},
-        {false, TGameCommand::Mode(false), 1},      {false, TGameCommand::Start(77), 1}};
-    EXPECT_EQ(actions, want);
+    EXPECT_EQ(third->actions, (std::vector<TAction>{{TGameCommand::SeatCommand(1, 2), 1}}));
 }
 
 TEST(Lockstep, AJoinerGivesNoHostsSettings) {
     TLockstep joiner(2, 0b0011, 0);
-    EXPECT_FALSE(joiner.Queue(TEntry::Start(1, true, {})));
-    EXPECT_FALSE(joiner.Queue(TEntry::Results()));
-    EXPECT_TRUE(joiner.Queue(TEntry::Resume()));
+    for (const TGameCommand& c : {TGameCommand::Start(1), TGameCommand::Results(), TGameCommand::SeatChange(2, 1),
+                                  TGameCommand::Mode(true), TGameCommand::Exit()})
+        EXPECT_FALSE(joiner.Queue(c)) << static_cast<int>(c.kind);
+    EXPECT_FALSE(joiner.Queue(TGameCommand::SeatCommand(2, 7))) << "a command outside its bounds";
+    EXPECT_TRUE(joiner.Queue(TGameCommand::Resume()));
+    EXPECT_TRUE(joiner.Queue(TGameCommand::Truce(true)));
 }
 
 struct TDelayCase {
@@ -499,7 +494,7 @@ TEST(Lockstep, DifferingHashesAreFoundAtTheirTick) {
 
 TEST(Lockstep, AJoinerBreakingTheProtocolIsDroppedAndHoldsLittle) {
     TLockstep host(1, 0b0111, 0);
-    for (std::uint32_t t = 1; t <= Net::MaxAhead + 1; ++t) host.Receive(2, TInputs{2, t, {TEntry::Command(1)}}, 0);
+    for (std::uint32_t t = 1; t <= Net::MaxAhead + 1; ++t) host.Receive(2, TInputs{2, t, {TGameCommand::SeatCommand(2, 1)}}, 0);
     EXPECT_LE(host.Held(2), Net::MaxAhead + 1);
     host.Receive(2, TInputs{2, Net::MaxAhead + 2, {}}, 0);
     EXPECT_EQ(host.Mask(), 0b0101) << "inputs too far ahead drop their sender";
@@ -541,7 +536,7 @@ TEST(Lockstep, AMessageOfTheJoiningInPlayIsNamedByItsWireType) {
 // counts, and the host is no longer followed.
 TEST(Lockstep, AHostsRelayIsCheckedInputByInput) {
     TLockstep joiner(2, 0b0111, 0);
-    joiner.Receive(1, TRelay{{TInputs{1, 1, {TEntry::Command(0)}}, TInputs{3, 1, {}}, TInputs{1, 3, {}}}}, 0);
+    joiner.Receive(1, TRelay{{TInputs{1, 1, {TGameCommand::SeatCommand(1, 0)}}, TInputs{3, 1, {}}, TInputs{1, 3, {}}}}, 0);
     EXPECT_TRUE(joiner.Alone());
     EXPECT_EQ(joiner.TakeNotes().front(), "the host: inputs out of order at tick 3");
     EXPECT_EQ(joiner.LastInput(1), 1u) << "tick 1 of seat 1 came before the fault";

@@ -9,10 +9,11 @@
 
 namespace {
 std::vector<TMessage> Samples() {
-    TInputs host{1, 77, {TEntry::Start(0x0123456789abcdefULL, false, {0, 0, 2, 3}), TEntry::SeatChange(3, 1),
-                         TEntry::Mode(true), TEntry::Command(4), TEntry::Results(), TEntry::Truce(), TEntry::Resume(),
-                         TEntry::Exit()}};
-    TInputs joiner{3, Net::MaxTick, {TEntry::Command(0), TEntry::Command(1), TEntry::Command(2), TEntry::Truce()}};
+    TInputs host{1, 77, {TGameCommand::Start(0x0123456789abcdefULL), TGameCommand::SeatChange(3, 1),
+                         TGameCommand::Mode(true), TGameCommand::SeatCommand(1, 4), TGameCommand::Results(),
+                         TGameCommand::Truce(true), TGameCommand::Resume(), TGameCommand::Exit()}};
+    TInputs joiner{3, Net::MaxTick, {TGameCommand::SeatCommand(3, 0), TGameCommand::SeatCommand(3, 1),
+                                     TGameCommand::SeatCommand(3, 2), TGameCommand::Truce(true), TGameCommand::Truce(false)}};
     return {THello{Net::ProtocolVersion, 1234, "1.0", {}},
             THello{Net::ProtocolVersion, 1234, "1.0", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 255}},
             TWelcome{Net::ProtocolVersion, 4, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
@@ -23,13 +24,14 @@ std::vector<TMessage> Samples() {
             TInputs{2, 1, {}},
             THash{2, 50, 0xfeedfacecafebeefULL},
             TBye{TByeReason::OutOfStep},
-            THistory{12, {{true, {}, 3}, {false, TGameCommand::SeatCommand(2, 4), 2}, {false, TGameCommand::Start(~0ULL), 1},
-                          {false, TGameCommand::SeatChange(4, 3), 0}, {false, TGameCommand::Mode(false), 1},
-                          {false, TGameCommand::Resume(), 4}, {false, TGameCommand::Results(), 1}}},
+            THistory{12, {{TGameCommand::Truce(true), 3}, {TGameCommand::SeatCommand(2, 4), 2}, {TGameCommand::Start(~0ULL), 1},
+                          {TGameCommand::SeatChange(4, 3), 0}, {TGameCommand::Mode(false), 1},
+                          {TGameCommand::Resume(), 4}, {TGameCommand::Results(), 1}}},
             TCaughtUp{Net::MaxTick, 0b0111},
-            TCopies{{TInputs{2, 40, {}}, TInputs{3, 41, {TEntry::Command(0)}}, TInputs{1, 40, {TEntry::Truce(), TEntry::Mode(false)}},
-                     TInputs{4, 40 + Net::MaxCopySpan, {}}}},
-            TRelay{{TInputs{1, 7, {TEntry::Command(2)}}, TInputs{3, 7, {}}, TInputs{4, 7, {TEntry::Resume()}}, TInputs{1, 8, {}}}},
+            TCopies{{TInputs{2, 40, {}}, TInputs{3, 41, {TGameCommand::SeatCommand(3, 0)}},
+                     TInputs{1, 40, {TGameCommand::Truce(true), TGameCommand::Mode(false)}}, TInputs{4, 40 + Net::MaxCopySpan, {}}}},
+            TRelay{{TInputs{1, 7, {TGameCommand::SeatCommand(1, 2)}}, TInputs{3, 7, {}}, TInputs{4, 7, {TGameCommand::Resume()}},
+                    TInputs{1, 8, {}}}},
             TPace{Net::MaxPathMs},
             TWant{Net::MaxTick}};
 }
@@ -53,7 +55,7 @@ TEST(NetProtocol, TheTypeByteIsTheWires) {
 }
 
 TEST(NetProtocol, AFullBatchFitsInOneMessage) {
-    TInputs full{1, Net::MaxTick, std::vector<TEntry>(Net::MaxEntriesPerTick, TEntry::Start(~0ULL, true, {3, 3, 3, 3}))};
+    TInputs full{1, Net::MaxTick, std::vector<TGameCommand>(Net::MaxEntriesPerTick, TGameCommand::Start(~0ULL))};
     const auto bytes = Bytes(full);
     EXPECT_LE(bytes.size(), Net::MaxMessageBytes);
     const TDecoded read = DecodeMessage(bytes.data(), bytes.size());
@@ -76,8 +78,8 @@ void ExpectBundledWithinTheBounds(const std::vector<TBundle>& bundles, const std
     }
     EXPECT_EQ(again, inputs);
     // 300 small inputs 64 to a message, a new one for tick 1000 (too far from tick 100), and the
-    // largest inputs two to a message.
-    EXPECT_EQ(bundles.size(), 9u);
+    // largest inputs three to a message.
+    EXPECT_EQ(bundles.size(), 8u);
 }
 
 // However many copies (or relayed inputs) are due, and however large, they go in messages within the
@@ -88,7 +90,7 @@ TEST(NetProtocol, CopiesAndRelaysAreBundledWithinTheBounds) {
         for (std::uint8_t seat = 1; seat <= 3; ++seat) inputs.push_back({seat, tick, {}});
     inputs.push_back({2, 1000, {}});
     for (int i = 0; i < 8; ++i)
-        inputs.push_back({1, 1001, std::vector<TEntry>(Net::MaxEntriesPerTick, TEntry::Start(~0ULL, true, {3, 3, 3, 3}))});
+        inputs.push_back({1, 1001, std::vector<TGameCommand>(Net::MaxEntriesPerTick, TGameCommand::Start(~0ULL))});
     ExpectBundledWithinTheBounds(BundleCopies(inputs), inputs);
     ExpectBundledWithinTheBounds(BundleRelays(inputs), inputs);
     EXPECT_TRUE(BundleCopies({}).empty());
@@ -133,8 +135,9 @@ std::function<std::vector<std::uint8_t>()> Raw(std::vector<std::uint8_t> b) {
 }
 
 const THello Hello{Net::ProtocolVersion, 1234, "1.0"};
-const TInputs JoinerInputs{3, 9, {TEntry::Command(2)}};
-// Offsets: type 1; inputs: seat 1, tick 2..5, count 6, first entry's kind 7, its value 8.
+const TInputs JoinerInputs{3, 9, {TGameCommand::SeatCommand(3, 2)}};
+// Offsets: type 0; inputs: seat 1, tick 2..5, count 6, the first command's kind 7, then its fields: a
+// seat's command's seat 8 and code 9.
 const std::vector<TBadCase> BadCases = {
     {"empty", Raw({}), "an empty message"},
     {"too large", Raw(std::vector<std::uint8_t>(Net::MaxMessageBytes + 1, 5)), "too large for a message"},
@@ -171,24 +174,24 @@ const std::vector<TBadCase> BadCases = {
     {"inputs at tick 0", [] { return EncodeMessage(TInputs{3, 0, {}}); }, "tick out of range (0"},
     {"inputs beyond the last tick", Changed(JoinerInputs, 5, 0x40), "tick out of range"},
     {"seventeen inputs in a tick", Changed(JoinerInputs, 6, 17), "number of inputs out of range (17"},
-    {"more inputs counted than sent", Changed(JoinerInputs, 6, 2), "truncated: the message ends inside an input"},
+    {"more inputs counted than sent", Changed(JoinerInputs, 6, 2), "truncated: the message ends inside a command"},
     {"fewer inputs counted than sent", Changed(JoinerInputs, 6, 0), "bytes after the end"},
-    {"an unknown input kind", Changed(JoinerInputs, 7, 9), "unknown input kind 9 at tick 9"},
-    {"a joiner's exit", Changed(JoinerInputs, 7, 8), "a host's input (kind 8) from seat 3"},
-    {"an input kind zero", Changed(JoinerInputs, 7, 0), "unknown input kind 0"},
-    {"a command code 5", Changed(JoinerInputs, 8, 5), "command code at tick 9 out of range (5"},
-    {"a command cut short", Cut(JoinerInputs, 8), "truncated: the message ends inside a command"},
-    {"a start from a joiner", Changed(JoinerInputs, 7, 4), "a host's input (kind 4) from seat 3 at tick 9"},
+    {"an unknown input kind", Changed(JoinerInputs, 7, 9), "unknown command kind 9 at tick 9"},
+    {"an input kind zero", Changed(JoinerInputs, 7, 0), "unknown command kind 0"},
+    {"a joiner's exit", Changed(JoinerInputs, 7, 7), "a host's input (kind 7) from seat 3"},
+    {"a start from a joiner", Changed(JoinerInputs, 7, 2), "a host's input (kind 2) from seat 3 at tick 9"},
+    {"results from a joiner", Changed(JoinerInputs, 7, 4), "a host's input (kind 4) from seat 3"},
     {"a seat change from a joiner", Changed(JoinerInputs, 7, 5), "a host's input (kind 5) from seat 3"},
     {"a mode from a joiner", Changed(JoinerInputs, 7, 6), "a host's input (kind 6) from seat 3"},
-    {"results from a joiner", Changed(JoinerInputs, 7, 7), "a host's input (kind 7) from seat 3"},
-    {"a start with mode 2", Changed(TInputs{1, 5, {TEntry::Start(1, true, {})}}, 16, 2), "mode at tick 5 out of range (2"},
-    {"a start with a seat choice 4", Changed(TInputs{1, 5, {TEntry::Start(1, true, {})}}, 19, 4),
-     "seat 3 choice at tick 5 out of range (4"},
-    {"a start cut short", Cut(TInputs{1, 5, {TEntry::Start(1, true, {})}}, 15), "truncated: the message ends inside a start"},
-    {"a seat change of seat 0", Changed(TInputs{1, 5, {TEntry::SeatChange(2, 1)}}, 8, 0), "changed seat at tick 5 out of range (0"},
-    {"a seat change to choice 4", Changed(TInputs{1, 5, {TEntry::SeatChange(2, 1)}}, 9, 4), "seat choice at tick 5 out of range (4"},
-    {"a mode 2", Changed(TInputs{1, 5, {TEntry::Mode(true)}}, 8, 2), "mode at tick 5 out of range (2"},
+    {"a command for another seat", Changed(JoinerInputs, 8, 2), "a command for seat 2 from seat 3 at tick 9"},
+    {"a command of seat 0", Changed(JoinerInputs, 8, 0), "seat at tick 9 out of range (0"},
+    {"a command code 5", Changed(JoinerInputs, 9, 5), "seat command at tick 9 out of range (5"},
+    {"a command cut short", Cut(JoinerInputs, 9), "truncated: the message ends inside a command"},
+    {"a truce 2", Changed(TInputs{3, 9, {TGameCommand::Truce(true)}}, 8, 2), "truce at tick 9 out of range (2"},
+    {"a start cut short", Cut(TInputs{1, 5, {TGameCommand::Start(1)}}, 12), "truncated: the message ends inside a command"},
+    {"a seat change of seat 0", Changed(TInputs{1, 5, {TGameCommand::SeatChange(2, 1)}}, 8, 0), "seat at tick 5 out of range (0"},
+    {"a seat change to choice 4", Changed(TInputs{1, 5, {TGameCommand::SeatChange(2, 1)}}, 9, 4), "seat choice at tick 5 out of range (4"},
+    {"a mode 2", Changed(TInputs{1, 5, {TGameCommand::Mode(true)}}, 8, 2), "mode at tick 5 out of range (2"},
     {"a hash at tick 0", [] { return EncodeMessage(THash{1, 0, 1}); }, "hash tick out of range (0"},
     {"a hash off the checkpoints", [] { return EncodeMessage(THash{1, 26, 1}); }, "a hash at tick 26, not a multiple of 25"},
     {"a hash of seat 7", Changed(THash{}, 1, 7), "seat out of range (7"},
@@ -200,16 +203,18 @@ const std::vector<TBadCase> BadCases = {
     // History: type 0, tick 1..4, count 5, first action's seat 6, kind 7, its fields from 8.
     {"a history without actions", [] { return EncodeMessage(THistory{5, {}}); }, "number of actions out of range (0"},
     {"a history of 41 actions",
-     [] { return EncodeMessage(THistory{5, std::vector<TAction>(41, TAction{true, {}, 1})}); }, "number of actions out of range (41"},
-    {"a history at tick 0", [] { return EncodeMessage(THistory{0, {TAction{true, {}, 1}}}); }, "tick out of range (0"},
-    {"a history action of seat 5", Changed(THistory{5, {TAction{true, {}, 1}}}, 6, 5), "action seat at tick 5 out of range (5"},
-    {"a history action that ends the program", Changed(THistory{5, {TAction{true, {}, 1}}}, 7, 7),
-     "action kind at tick 5 out of range (7"},
-    {"a history command of seat 0", Changed(THistory{5, {{false, TGameCommand::SeatCommand(2, 1), 2}}}, 8, 0),
-     "command seat at tick 5 out of range (0"},
-    {"a history seat change to choice 4", Changed(THistory{5, {{false, TGameCommand::SeatChange(2, 1), 1}}}, 9, 4),
+     [] { return EncodeMessage(THistory{5, std::vector<TAction>(41, TAction{TGameCommand::Truce(true), 1})}); },
+     "number of actions out of range (41"},
+    {"a history at tick 0", [] { return EncodeMessage(THistory{0, {TAction{TGameCommand::Truce(true), 1}}}); }, "tick out of range (0"},
+    {"a history action of seat 5", Changed(THistory{5, {TAction{TGameCommand::Truce(true), 1}}}, 6, 5),
+     "action seat at tick 5 out of range (5"},
+    {"a history action that ends the program", Changed(THistory{5, {TAction{TGameCommand::Truce(true), 1}}}, 7, 7),
+     "unknown command kind 7 at tick 5"},
+    {"a history command of seat 0", Changed(THistory{5, {{TGameCommand::SeatCommand(2, 1), 2}}}, 8, 0),
+     "seat at tick 5 out of range (0"},
+    {"a history seat change to choice 4", Changed(THistory{5, {{TGameCommand::SeatChange(2, 1), 1}}}, 9, 4),
      "seat choice at tick 5 out of range (4"},
-    {"a history cut inside a start", Cut(THistory{5, {{false, TGameCommand::Start(9), 1}}}, 12), "truncated: the message ends inside a start"},
+    {"a history cut inside a start", Cut(THistory{5, {{TGameCommand::Start(9), 1}}}, 12), "truncated: the message ends inside a command"},
     {"a catching up without the host", Changed(TCaughtUp{}, 5, 2), "a seat table without the host's seat"},
     {"a catching up at tick 0", [] { return EncodeMessage(TCaughtUp{0, 1}); }, "tick out of range (0"},
     // Copies: type 0, first tick 1..4, count 5, the first copy's seat 6, tick offset 7, count 8, entries from 9.
@@ -220,8 +225,8 @@ const std::vector<TBadCase> BadCases = {
     {"a copy of seat 5", Changed(TCopies{{TInputs{2, 40, {}}}}, 6, 5), "seat out of range (5"},
     {"a copy beyond the last tick", Changed(TCopies{{TInputs{2, Net::MaxTick, {}}}}, 7, 1), "tick 1073741825 out of range"},
     {"a copy of seventeen inputs", Changed(TCopies{{TInputs{2, 40, {}}}}, 8, 17), "number of inputs out of range (17"},
-    {"a start copied from a joiner", Changed(TCopies{{TInputs{3, 40, {TEntry::Command(1)}}}}, 9, 4),
-     "a host's input (kind 4) from seat 3 at tick 40"},
+    {"a start copied from a joiner", Changed(TCopies{{TInputs{3, 40, {TGameCommand::SeatCommand(3, 1)}}}}, 9, 2),
+     "a host's input (kind 2) from seat 3 at tick 40"},
     {"a relay of nothing", [] { return EncodeMessage(TRelay{}); }, "number of inputs out of range (0"},
     {"a relayed input of seat 0", Changed(TRelay{{TInputs{2, 40, {}}}}, 6, 0), "seat out of range (0"},
     {"a relay counted more than sent", Changed(TRelay{{TInputs{3, 40, {}}}}, 5, 2), "truncated: the message ends inside an input"},

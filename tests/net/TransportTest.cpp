@@ -181,8 +181,8 @@ public:
             TLockstep& l = *m.Lockstep();
             if (random() % 3 == 0) {
                 const int pick = static_cast<int>(random() % 10);
-                if (l.Host() && pick == 0) l.Queue(TEntry::Start(random(), true, {0, 0, 0, 0}));
-                else l.Queue(TEntry::Command(static_cast<int>(random() % 5)));
+                if (l.Host() && pick == 0) l.Queue(TGameCommand::Start(random()));
+                else l.Queue(TGameCommand::SeatCommand(1, static_cast<int>(random() % 5)));
             }
             if (auto tick = l.Step(NowMs())) {
                 std::uint64_t& h = state[i];

@@ -14,9 +14,9 @@ protected:
     TFormMain& main = game.Main();
     std::vector<TGameCommand> before, after;
     TObservers<const TGameCommand&>::TSubscription watchBefore =
-        main.BeforeCommand.Add([this](const TGameCommand& c) { before.push_back(c); });
+        main.Match.BeforeCommand.Add([this](const TGameCommand& c) { before.push_back(c); });
     TObservers<const TGameCommand&>::TSubscription watchAfter =
-        main.AfterCommand.Add([this](const TGameCommand& c) { after.push_back(c); });
+        main.Match.AfterCommand.Add([this](const TGameCommand& c) { after.push_back(c); });
 };
 
 TEST_F(CommandPath, EveryInputReachesTheObserverAsOneCommandInItsOrder) {
@@ -48,13 +48,31 @@ TEST_F(CommandPath, EveryInputReachesTheObserverAsOneCommandInItsOrder) {
     EXPECT_EQ(before, after);
 }
 
+// The focus leaving and coming back, and a key that is none of the game's, reach the game as truces on
+// the same path as every other command.
+TEST_F(CommandPath, TheFocusAndStrayKeysGiveTrucesAsCommands) {
+    game.Start();
+    game.RunOpening();
+    after.clear();
+    main.FormDeactivate();
+    EXPECT_TRUE(game.State().GetPaused());
+    main.FormActivate();
+    EXPECT_FALSE(game.State().GetPaused());
+    main.FormDeactivate();
+    QChar stray(u'!');
+    main.FormKeyPress(&main, stray);
+    EXPECT_FALSE(game.State().GetPaused());
+    EXPECT_EQ(after, (std::vector<TGameCommand>{TGameCommand::Truce(true), TGameCommand::Truce(false),
+                                                TGameCommand::Truce(true), TGameCommand::Truce(false)}));
+}
+
 TEST_F(CommandPath, AKeyActsBeforeTheObserverIsToldAfterwards) {
     game.Start();
     game.RunOpening();
     const TPoint start = game.State().Player(1).Cursor;
     TPoint seen{-1, -1};
-    auto afterwards = main.AfterCommand.Add([&](const TGameCommand&) { seen = game.State().Player(1).Cursor; });
-    auto before = main.BeforeCommand.Add([&](const TGameCommand&) { EXPECT_EQ(game.State().Player(1).Cursor, start); });
+    auto afterwards = main.Match.AfterCommand.Add([&](const TGameCommand&) { seen = game.State().Player(1).Cursor; });
+    auto before = main.Match.BeforeCommand.Add([&](const TGameCommand&) { EXPECT_EQ(game.State().Player(1).Cursor, start); });
     QChar key(u'x');
     main.FormKeyPress(&main, key);
     EXPECT_EQ(seen, (TPoint{start.x, (start.y + 1) % 12}));
@@ -89,12 +107,13 @@ TEST_F(CommandPath, CommandsOutsideTheirRangeChangeNothing) {
     main.Apply(TGameCommand::SeatChange(1, 7));
     main.Apply(TGameCommand::SeatCommand(9, cmdPlace));
     for (int seat = 1; seat <= 4; ++seat) EXPECT_FALSE(game.State().Player(seat).IsCom);
-    EXPECT_EQ(after.size(), 5u);   // the start and the four ignored commands, all seen
+    // Only the start: a command outside its bounds is none, and no observer (a recording) is told of it.
+    EXPECT_EQ(after.size(), 1u);
 }
 
 TEST_F(CommandPath, TheObserverSeesEveryTickAfterItsPhase) {
     int ticks = 0, phaseAtFirst = -1;
-    auto watch = main.AfterTick.Add([&] {
+    auto watch = main.Match.AfterTick.Add([&] {
         if (ticks++ == 0) phaseAtFirst = main.PhaseNumber();
     });
     game.Start();
@@ -107,12 +126,12 @@ TEST_F(CommandPath, TheObserverSeesEveryTickAfterItsPhase) {
 TEST_F(CommandPath, EveryObserverIsToldUntilItLeaves) {
     std::vector<std::string> told;
     TObservers<const TGameCommand&>::TSubscription second, third, late;
-    second = main.AfterCommand.Add([&](const TGameCommand&) {
+    second = main.Match.AfterCommand.Add([&](const TGameCommand&) {
         told.push_back("second");
         third.Reset();   // leaves before its turn this time
-        late = main.AfterCommand.Add([&](const TGameCommand&) { told.push_back("late"); });
+        late = main.Match.AfterCommand.Add([&](const TGameCommand&) { told.push_back("late"); });
     });
-    third = main.AfterCommand.Add([&](const TGameCommand&) { told.push_back("third"); });
+    third = main.Match.AfterCommand.Add([&](const TGameCommand&) { told.push_back("third"); });
     main.Apply(TGameCommand::Resume());
     EXPECT_EQ(told, (std::vector<std::string>{"second"}));
     EXPECT_EQ(after.size(), 1u) << "the first observer was told too";
@@ -121,6 +140,6 @@ TEST_F(CommandPath, EveryObserverIsToldUntilItLeaves) {
     main.Apply(TGameCommand::Resume());
     EXPECT_EQ(told, (std::vector<std::string>{"late"}));
     EXPECT_EQ(after.size(), 2u);
-    EXPECT_EQ(main.AfterCommand.Size(), 2u);
+    EXPECT_EQ(main.Match.AfterCommand.Size(), 2u);
 }
 }  // namespace

@@ -48,6 +48,8 @@ public:
         return v;
     }
     std::uint64_t U8(const char* what) { return Le(1, what); }
+    // The next byte without reading it; -1 at the end or after a fault.
+    int Peek() const { return Failed() || pos_ >= size_ ? -1 : data_[pos_]; }
     // At most five bytes (35 bits).
     std::uint64_t Var(const char* what) {
         std::uint64_t v = 0;

@@ -18,7 +18,7 @@
 #include "forms/Help.h"
 #include "forms/Option.h"
 #include "forms/Result.h"
-#include "main/GameWindows.h"
+#include "program/GameWindows.h"
 #include "main/Main.h"
 #include "platform/Application.h"
 #include "platform/Fonts.h"

@@ -36,7 +36,7 @@
 #include "forms/Help.h"
 #include "forms/Option.h"
 #include "forms/Result.h"
-#include "main/ControllerLink.h"
+#include "program/ControllerLink.h"
 #include "main/Main.h"
 #include "platform/Application.h"
 #include "platform/Fonts.h"

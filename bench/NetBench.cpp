@@ -28,7 +28,7 @@
 #include "LinkConditioner.h"
 #include "Measure.h"
 #include "QuietPlatform.h"
-#include "main/NetworkLink.h"
+#include "program/NetworkLink.h"
 #include "platform/Application.h"
 #include "platform/Fonts.h"
 #include "support/HeadlessGame.h"

@@ -18,7 +18,7 @@
 #include <random>
 
 #include "game/Random.h"
-#include "main/Recording.h"
+#include "program/Recording.h"
 #include "platform/Application.h"
 #include "platform/Fonts.h"
 #include "support/HeadlessGame.h"

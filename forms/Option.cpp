@@ -99,12 +99,23 @@ TFormOption::TFormOption() {
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
     CenterOnScreen();
+    // The main window, made first, holds the game whose settings this window shows.
+    if (FormMain) settings_ = FormMain->Match.AfterCommand.Add([this](const TGameCommand& c) { ShowSettings(c); });
     OnCreate = [this] { FormCreate(); };
     OnShow = [this] { FormShow(); };
     OnHide = [this] { FormHide(); };
 }
 
 void TFormOption::FormCreate() { Show(); }
+
+void TFormOption::ShowSettings(const TGameCommand& c) {
+    if (c.kind == TEventKind::SeatChange) {
+        SeatGroup(c.seat)->SetItemIndex(static_cast<int>(c.value));
+        KeyLegend(c.seat)->setVisible(c.value == 0);
+    } else if (c.kind == TEventKind::Mode) {
+        RadioGroup_GameProgress->SetItemIndex(c.value ? 0 : 1);
+    }
+}
 
 void TFormOption::FormShow() {
     ButtonRestart->setEnabled(FormMain->State->Started);
@@ -140,9 +151,8 @@ TPanel* TFormOption::KeyLegend(int seat) const {
 void TFormOption::SeatClick(int seat) {
     const int i = SeatGroup(seat)->ItemIndex();
     if (i < 0 || i > HighestLevel) return;
-    // The seat itself and the main window's control panel change through the command path.
+    // The seat itself, the main window's control panel and the legend here change through the command path.
     FormMain->Submit(TGameCommand::SeatChange(seat, i));
-    KeyLegend(seat)->setVisible(i == 0);
 }
 
 void TFormOption::RadioGroup_PlayerControl1Click() { SeatClick(1); }

@@ -2,6 +2,8 @@
 #pragma once
 // The options window: seats, levels and mode of the run, and the buttons that start or resume a game,
 // open the help window and end the program.
+#include "../game/Commands.h"
+#include "../game/Observers.h"
 #include "../platform/Controls.h"
 #include "../platform/Forms.h"
 
@@ -41,9 +43,13 @@ public:
 
     TRadioGroup* SeatGroup(int seat) const;
     TPanel* KeyLegend(int seat) const;
+    // Shows a seat's choice and the mode as the game holds them, whoever changed them (a click here, a
+    // recording, a network game's host).
+    void ShowSettings(const TGameCommand& command);
 
 private:
     void SeatClick(int seat);
+    TObservers<const TGameCommand&>::TSubscription settings_;
 };
 
 extern TFormOption* FormOption;

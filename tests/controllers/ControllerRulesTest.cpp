@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "controllers/Controllers.h"
-#include "main/ControllerLink.h"
+#include "program/ControllerLink.h"
 #include "support/HeadlessGame.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include <thread>
 
 #include "LinkConditioner.h"
-#include "main/NetworkLink.h"
-#include "main/Recording.h"
+#include "program/NetworkLink.h"
+#include "program/Recording.h"
 #include "net/SeatKeys.h"
 #include "platform/Application.h"
 #include "platform/Fonts.h"
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     auto finish = [&] {
         done = true;
         finalTick = ends.Lockstep()->NextTick() - 1;
-        finalHash = HashOf(main);
+        finalHash = main.Match.Hash();
         finalRecorded = recorded;
         finalDigest = digest;
     };
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
         if (!done && games >= wantGames && main.PhaseNumber() == 0) {
             done = true;
             finalTick = ends.Lockstep()->NextTick() - 1;
-            finalHash = HashOf(main);
+            finalHash = main.Match.Hash();
             finalRecorded = recorded;
             finalDigest = digest;
         }

@@ -25,8 +25,8 @@
 
 #include "forms/NetJoin.h"
 #include "forms/NetStatus.h"
-#include "main/NetworkLink.h"
-#include "main/Recording.h"
+#include "program/NetworkLink.h"
+#include "program/Recording.h"
 #include "platform/Application.h"
 #include "support/HeadlessGame.h"
 
@@ -222,9 +222,9 @@ TEST_F(HostAlone, CommandsAndTrucesTakeEffectOnTheirTickNotWhenGiven) {
     EXPECT_TRUE(main.State->GetPaused());
     EXPECT_EQ(main.Caption(), QStringLiteral("鈴星鉱(休戦中)"));
     EXPECT_EQ(link->Notes().back(), "Player 1 paused the game (its window lost the focus)");
-    const std::uint64_t hash = HashOf(main);
+    const std::uint64_t hash = main.Match.Hash();
     Ticks(5);
-    EXPECT_EQ(HashOf(main), hash) << "the game stood still in the truce";
+    EXPECT_EQ(main.Match.Hash(), hash) << "the game stood still in the truce";
     main.SetTruce(false);
     Ticks(2);
     EXPECT_FALSE(main.State->GetPaused());

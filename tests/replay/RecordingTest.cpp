@@ -11,7 +11,7 @@
 #include <fstream>
 #include <random>
 
-#include "main/Recording.h"
+#include "program/Recording.h"
 #include "support/HeadlessGame.h"
 
 namespace fs = std::filesystem;
@@ -374,7 +374,7 @@ TEST(VerifyCommand, RecordingsOfVersion1_0VerifyToTheLinesItPrinted) {
                          ": " + outcomes[1] + "\n");
 }
 
-#include "main/Playback.h"
+#include "program/Playback.h"
 
 namespace {
 // A recording played in the windows (offscreen here): the clock's ticks, faster with →, to the same end.
@@ -410,9 +410,9 @@ TEST(Playback, PlaysTheRecordedGameToItsResultWindowAtTheChosenSpeed) {
     EXPECT_FALSE(playback.Key(Qt::Key_W));
     // Paused, the clock brings no ticks.
     EXPECT_TRUE(playback.Key(Qt::Key_Space));
-    const std::uint64_t before = HashOf(game.Main());
+    const std::uint64_t before = game.Main().Match.Hash();
     for (int i = 0; i < 10; ++i) game.Tick();
-    EXPECT_EQ(HashOf(game.Main()), before);
+    EXPECT_EQ(game.Main().Match.Hash(), before);
     EXPECT_TRUE(playback.Key(Qt::Key_Space));
     int periods = 0;
     while (!playback.Finished() && periods < 10000) {
@@ -422,8 +422,8 @@ TEST(Playback, PlaysTheRecordedGameToItsResultWindowAtTheChosenSpeed) {
     EXPECT_TRUE(playback.Finished());
     EXPECT_EQ(periods, static_cast<int>((replay.end.tick + 3) / 4));   // four ticks a period at 4×
     EXPECT_EQ(diverged, "");
-    EXPECT_EQ(HashOf(game.Main()), replay.end.hash);
-    EXPECT_EQ(FinalSeatsOf(game.Main(), true), replay.end.seats);
+    EXPECT_EQ(game.Main().Match.Hash(), replay.end.hash);
+    EXPECT_EQ(FinalSeatsOf(game.Main().Match, true), replay.end.seats);
     EXPECT_TRUE(FormResult->isVisible());
     fs::remove_all(folder);
 }

@@ -13,7 +13,7 @@
 #include "forms/Help.h"
 #include "forms/Option.h"
 #include "forms/Result.h"
-#include "main/GameWindows.h"
+#include "program/GameWindows.h"
 #include "support/Boards.h"
 #include "main/Main.h"
 

@@ -124,6 +124,7 @@ TEST_F(CommandPath, TheObserverSeesEveryTickAfterItsPhase) {
 // Any number watch the path: each is told in the order it came, one that leaves is told no more, also
 // when it leaves (or another joins) while they are being told.
 TEST_F(CommandPath, EveryObserverIsToldUntilItLeaves) {
+    const std::size_t watching = main.Match.AfterCommand.Size();   // the fixture's, the options window's
     std::vector<std::string> told;
     TObservers<const TGameCommand&>::TSubscription second, third, late;
     second = main.Match.AfterCommand.Add([&](const TGameCommand&) {
@@ -140,6 +141,6 @@ TEST_F(CommandPath, EveryObserverIsToldUntilItLeaves) {
     main.Apply(TGameCommand::Resume());
     EXPECT_EQ(told, (std::vector<std::string>{"late"}));
     EXPECT_EQ(after.size(), 2u);
-    EXPECT_EQ(main.Match.AfterCommand.Size(), 2u);
+    EXPECT_EQ(main.Match.AfterCommand.Size(), watching + 1) << "the late one stays, the second and third left";
 }
 }  // namespace

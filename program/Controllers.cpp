@@ -16,7 +16,7 @@
 
 #include "../controllers/Controllers.h"
 #include "../controllers/PadScript.h"
-#include "Main.h"
+#include "../main/Main.h"
 
 void TFormMain::ControllerCommand(int player, std::int32_t cmd) {
     // A key reaches only the window with the focus; a controller is bound to no window, so a press

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Every game recorded: the main window's commands and ticks go to a recorder, and each finished game to
-// the folder of recordings; and a recording played again without windows to check it.
+// Every game recorded: the match's commands and ticks go to a recorder, and each finished game to the
+// folder of recordings.
 #pragma once
 #include <QString>
 #include <functional>
@@ -13,16 +13,16 @@
 #include "../replay/Store.h"
 #include "../replay/Verify.h"
 
+class TForm;
 class TFormMain;
-
-// The settings and carried-over planner state a game is dealt with, read from the main window.
-TReplayHeader HeaderOf(const TFormMain& form, std::uint64_t seed);
-std::uint64_t HashOf(const TFormMain& form);
-// Money, stones, ranks (only after results) and points of the four seats now.
-std::array<TFinalSeat, 4> FinalSeatsOf(const TFormMain& form, bool ranked);
+class TMatch;
 
 class TGameRecording {
 public:
+    // The match watched; the window whose close box ends the program (and the game running) as the exit
+    // buttons do, if any.
+    TGameRecording(TMatch& match, TForm* window, TReplayStore store);
+    // The main window's match and close box.
     TGameRecording(TFormMain& form, TReplayStore store);
     ~TGameRecording();
     TGameRecording(const TGameRecording&) = delete;
@@ -43,14 +43,15 @@ private:
     // The toolkit ends the process itself when the display's connection breaks (the end of a desktop
     // session): the game running then is kept as the program ends, as at any other way out.
     static void KeepAtExit();
-    TFormMain& form_;
+    TMatch& match_;
+    TForm* window_;
     TReplayStore store_;
     TReplayRecorder recorder_;
     TReplayHeader pending_;
     std::timespec started_{};
     bool failureTold_ = false;
     bool keepFinished_ = true;
-    std::function<void()> chainedClose_;
+    std::function<void()> chainedClose_, chainedDestroy_;
     TObservers<const TGameCommand&>::TSubscription before_, after_;
     TObservers<>::TSubscription ticked_;
 };

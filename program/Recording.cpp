@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "Main.h"
+#include "../main/Main.h"
 
 namespace {
 // Bytes held for one game before it goes unrecorded: days of constant key presses.
@@ -14,19 +14,14 @@ constexpr std::size_t MaxRecordingBytes = 32u << 20;
 TGameRecording* Live = nullptr;
 }  // namespace
 
-TReplayHeader HeaderOf(const TFormMain& form, std::uint64_t seed) { return MatchHeader(form.Match, seed); }
+TGameRecording::TGameRecording(TFormMain& form, TReplayStore store) : TGameRecording(form.Match, &form, std::move(store)) {}
 
-std::array<TFinalSeat, 4> FinalSeatsOf(const TFormMain& form, bool ranked) { return FinalSeatsOf(form.Match, ranked); }
-
-std::uint64_t HashOf(const TFormMain& form) {
-    return form.Match.Hash();
-}
-
-TGameRecording::TGameRecording(TFormMain& form, TReplayStore store) : form_(form), store_(std::move(store)) {
+TGameRecording::TGameRecording(TMatch& match, TForm* window, TReplayStore store)
+    : match_(match), window_(window), store_(std::move(store)) {
     static const bool atExit = std::atexit(&TGameRecording::KeepAtExit) == 0;
     (void)atExit;
     Live = this;
-    before_ = form_.Match.BeforeCommand.Add([this](const TGameCommand& c) {
+    before_ = match_.BeforeCommand.Add([this](const TGameCommand& c) {
         if (c.kind == TEventKind::Start) {
             if (recorder_.Recording()) Finish(TEndReason::NewStart);
             // A folder that cannot take the recording is told as the game starts, not when it ends.
@@ -34,43 +29,55 @@ TGameRecording::TGameRecording(TFormMain& form, TReplayStore store) : form_(form
                 const std::string error = store_.Writable();
                 if (!error.empty()) Fail(error);
             }
-            pending_ = HeaderOf(form_, c.value);
+            pending_ = MatchHeader(match_, c.value);
             clock_gettime(CLOCK_REALTIME, &started_);
         } else if (c.kind == TEventKind::Exit && recorder_.Recording()) {
             recorder_.Command(c);
             Finish(TEndReason::Exit);
         }
     });
-    after_ = form_.Match.AfterCommand.Add([this](const TGameCommand& c) {
+    after_ = match_.AfterCommand.Add([this](const TGameCommand& c) {
         if (c.kind == TEventKind::Start) {
-            recorder_.Begin(pending_, HashOf(form_));
+            recorder_.Begin(pending_, match_.Hash());
         } else if (c.kind != TEventKind::Exit && recorder_.Recording()) {
             recorder_.Command(c);
             if (recorder_.Size() > MaxRecordingBytes) recorder_.Drop();
         }
     });
-    ticked_ = form_.Match.AfterTick.Add([this] {
+    ticked_ = match_.AfterTick.Add([this] {
         if (!recorder_.Recording()) return;
-        recorder_.Ticked([this] { return HashOf(form_); });
+        recorder_.Ticked([this] { return match_.Hash(); });
         // The results body has run: the result window shows, and the recording is complete.
-        if (recorder_.Recording() && form_.Phase == TPhase::Idle) Finish(TEndReason::Results);
+        if (recorder_.Recording() && match_.Phase == TPhase::Idle) Finish(TEndReason::Results);
     });
     // The window's own close box ends the program as the exit buttons do.
-    chainedClose_ = form_.OnClose;
-    form_.OnClose = [this] {
-        if (recorder_.Recording()) Finish(TEndReason::Exit);
-        if (chainedClose_) chainedClose_();
-    };
+    if (window_) {
+        chainedClose_ = window_->OnClose;
+        window_->OnClose = [this] {
+            if (recorder_.Recording()) Finish(TEndReason::Exit);
+            if (chainedClose_) chainedClose_();
+        };
+        // The window holds the match: once it is destroyed, nothing is left to record.
+        chainedDestroy_ = window_->OnDestroy;
+        window_->OnDestroy = [this] {
+            if (recorder_.Recording()) Finish(TEndReason::Exit);
+            window_ = nullptr;
+            if (chainedDestroy_) chainedDestroy_();
+        };
+    }
 }
 
 TGameRecording::~TGameRecording() {
     if (Live == this) Live = nullptr;
-    if (recorder_.Recording() && form_.State) Finish(TEndReason::Exit);
-    form_.OnClose = chainedClose_;
+    if (recorder_.Recording()) Finish(TEndReason::Exit);
+    if (window_) {
+        window_->OnClose = chainedClose_;
+        window_->OnDestroy = chainedDestroy_;
+    }
 }
 
 void TGameRecording::Finish(TEndReason reason) {
-    const TReplay replay = recorder_.Finish(reason, HashOf(form_), FinalSeatsOf(form_, reason == TEndReason::Results));
+    const TReplay replay = recorder_.Finish(reason, match_.Hash(), FinalSeatsOf(match_, reason == TEndReason::Results));
     if (!keepFinished_) return;
     const std::string name = TReplayStore::NameFor(started_);
     std::filesystem::path saved;
@@ -85,7 +92,7 @@ void TGameRecording::Finish(TEndReason reason) {
 void TGameRecording::KeepAtExit() {
     TGameRecording* live = Live;
     Live = nullptr;
-    if (!live || !live->recorder_.Recording() || !live->form_.State) return;
+    if (!live || !live->recorder_.Recording()) return;
     // Nobody is left to tell of a failure.
     live->OnFailure = nullptr;
     live->Finish(TEndReason::Exit);

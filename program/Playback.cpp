@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 
-#include "Main.h"
+#include "../main/Main.h"
 #include "Recording.h"
 
 TReplayPlayback::TReplayPlayback(TFormMain& form, TReplay replay) : form_(form), replay_(std::move(replay)) {
@@ -53,7 +53,7 @@ void TReplayPlayback::Start() {
 
 void TReplayPlayback::ApplyDue() {
     if (nextCheckpoint_ < replay_.checkpoints.size() && replay_.checkpoints[nextCheckpoint_].tick == tick_) {
-        if (!diverged_ && HashOf(form_) != replay_.checkpoints[nextCheckpoint_].hash) {
+        if (!diverged_ && form_.Match.Hash() != replay_.checkpoints[nextCheckpoint_].hash) {
             diverged_ = true;
             if (OnDiverged) OnDiverged("The game differs from its recording at the checkpoint of tick " + std::to_string(tick_) + ".");
         }

@@ -5,7 +5,7 @@
 #include "../forms/Option.h"
 #include "../forms/Result.h"
 #include "../platform/Application.h"
-#include "Main.h"
+#include "../main/Main.h"
 
 void GameWindows::CreateForProgram(TOptions options) {
     Application->CreateForm(FormMain);

@@ -13,7 +13,7 @@
 
 #include "../forms/Option.h"
 #include "../platform/Application.h"
-#include "Main.h"
+#include "../main/Main.h"
 #include "NetworkLink.h"
 #include "Recording.h"
 
@@ -245,18 +245,14 @@ void TNetworkLink::MirrorOptions(const TLockstepTick& tick) {
     for (const TAction& a : tick.actions) {
         switch (a.command.kind) {
             case TEventKind::SeatChange: {
-                TRadioGroup* group = FormOption->SeatGroup(a.command.seat);
-                group->SetItemIndex(static_cast<int>(a.command.value));
-                FormOption->KeyLegend(a.command.seat)->setVisible(a.command.value == 0);
-                // A seat whose machine was dropped is the host's to choose again, until the machine comes back.
+                // The options window shows the choice as the match holds it. A seat whose machine was dropped is the host's to choose again, until the machine comes back.
                 if (a.seat != 0) break;
                 const bool back = a.command.value == 0;
-                if (host) group->setEnabled(!back);
+                if (host) FormOption->SeatGroup(a.command.seat)->setEnabled(!back);
                 Note(SeatName(a.command.seat) + (back ? " is back: its machine joined again"
                                                       : " is played by the computer (夜鴉衆) from now on"));
                 break;
             }
-            case TEventKind::Mode: FormOption->RadioGroup_GameProgress->SetItemIndex(a.command.value ? 0 : 1); break;
             case TEventKind::Start:
                 if (!host && FormOption->Showing()) FormOption->Hide();
                 break;
@@ -270,16 +266,11 @@ void TNetworkLink::Idle() {
     endpoint_->Poll(0, now);
     TakeNetNotes();
     if (endpoint_->IsHost() && !endpoint_->Lockstep() && FormOption) {
-        // A seat with a machine is a person's: shown so in the host's options window.
+        // A seat with a machine is a person's, and not the host's to choose.
         for (int s = 2; s <= Net::Seats; ++s) {
             const bool joined = endpoint_->Mask() & (1u << (s - 1));
-            TRadioGroup* group = FormOption->SeatGroup(s);
-            if (joined && group->isEnabled()) {
-                group->SetItemIndex(0);
-                FormOption->KeyLegend(s)->setVisible(true);
-                form_.Apply(TGameCommand::SeatChange(s, 0));
-            }
-            group->setEnabled(!joined);
+            if (joined && form_.Match.SeatChoice(s) != 0) form_.Apply(TGameCommand::SeatChange(s, 0));
+            FormOption->SeatGroup(s)->setEnabled(!joined);
         }
     }
     if (!endpoint_->IsHost() && !endpoint_->Failure().empty() && !endpoint_->Lockstep()) End(endpoint_->Failure());
@@ -323,7 +314,7 @@ void TNetworkLink::Idle() {
         for (int seat : RunLockstepTick(form_, *tick, &exits))
             if (inPlay) Note(SeatName(seat) + " paused the game (its window lost the focus)");
         if (exits) {
-            lockstep->Hashed(tick->tick, HashOf(form_));
+            lockstep->Hashed(tick->tick, form_.Match.Hash());
             endpoint_->Flush();
             if (endpoint_->IsHost()) {
                 form_.Apply(TGameCommand::Exit());
@@ -335,7 +326,7 @@ void TNetworkLink::Idle() {
         }
         MirrorOptions(*tick);
         if (askedTruce_ == static_cast<int>(form_.State->GetPaused())) askedTruce_ = -1;
-        lockstep->Hashed(tick->tick, HashOf(form_));
+        lockstep->Hashed(tick->tick, form_.Match.Hash());
         if (lockstep->DesyncTick() != 0) {
             End("Out of step with " + SeatName(lockstep->DesyncSeat()) + " at tick " + std::to_string(lockstep->DesyncTick()) +
                 ": the game stops on every machine. Each machine keeps its recording of the game.");

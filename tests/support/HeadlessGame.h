@@ -15,6 +15,7 @@
 #include "forms/Result.h"
 #include "program/GameWindows.h"
 #include "support/Boards.h"
+#include "support/CaseName.h"
 #include "main/Main.h"
 
 class THeadlessGame {
@@ -49,21 +50,6 @@ public:
     // Called after every tick.
     std::function<void()> AfterTick;
 };
-
-// A test name from a case's description: its letters and digits.
-inline std::string CaseName(const std::string& text) {
-    std::string name;
-    bool upper = true;
-    for (char c : text) {
-        if (std::isalnum(static_cast<unsigned char>(c))) {
-            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
-            upper = false;
-        } else {
-            upper = true;
-        }
-    }
-    return name;
-}
 
 // Errors reported to the application since the last call (the test program records them instead of
 // showing message boxes).

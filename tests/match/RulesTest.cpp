@@ -8,7 +8,8 @@
 #include "game/Game.h"
 #include "game/Keys.h"
 #include "game/Random.h"
-#include "support/HeadlessGame.h"
+#include "support/Boards.h"
+#include "support/CaseName.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include "../game/Keys.h"
 #include "../main/Main.h"
 #include "../platform/Fonts.h"
 #include "Help.h"
@@ -11,14 +12,8 @@
 TFormOption* FormOption = nullptr;
 
 namespace {
-const char* const KeyCaptions[5][5] = {
-    // up, left, place, right, down
-    {},
-    {"w", "a", "s", "d", "x"},
-    {"y", "g", "h", "j", "n"},
-    {"p", "l", ";", ":", "/"},
-    {"8", "4", "5", "6", "2"},
-};
+// The legend's keys, left to right and top to bottom: up, left, place, right, down.
+constexpr TCommand LegendKeys[5] = {cmdUp, cmdLeft, cmdPlace, cmdRight, cmdDown};
 }  // namespace
 
 TFormOption::TFormOption() {
@@ -87,7 +82,7 @@ TFormOption::TFormOption() {
             key->SetColor(clBtnFace);
             key->SetFont(font());
             key->SetFontColor(clWindowText);
-            key->SetCaption(QString::fromLatin1(KeyCaptions[seat][k]));
+            key->SetCaption(QString(QChar(KeyLayout[seat][LegendKeys[k]])));
         }
         *legends[seat - 1] = legend;
     }

@@ -80,7 +80,7 @@ void TMatch::DealGame(std::uint64_t seed) {
     state_->NewGame();
     view_->ClearView();
     com_.Replan(*state_, state_->Rng);
-    Phase = TPhase::Start;
+    EnterPhase(TPhase::Start);
 }
 
 void TMatch::EndTruce() {
@@ -89,7 +89,7 @@ void TMatch::EndTruce() {
 }
 
 void TMatch::EndPlay() {
-    if (Phase == TPhase::Play) Phase = TPhase::GameOver;
+    if (Phase == TPhase::Play) EnterPhase(TPhase::GameOver);
 }
 
 void TMatch::PersonCommand(int player, std::int32_t cmd) {
@@ -101,6 +101,11 @@ void TMatch::PersonCommand(int player, std::int32_t cmd) {
 }
 
 // Phases.
+
+void TMatch::EnterPhase(TPhase phase) {
+    Phase = phase;
+    view_->PhaseChanged(phase);
+}
 
 void TMatch::RunPhase() {
     switch (Phase) {
@@ -120,7 +125,7 @@ void TMatch::StartPhase() {
     view_->ResetPanels();
     view_->ShowBanner(TBanner::Ready);
     for (int p = 1; p <= PlayerCount; ++p) view_->DrawCursor(p, false);
-    Phase = TPhase::Opening;
+    EnterPhase(TPhase::Opening);
 }
 
 void TMatch::OpeningPhase() {
@@ -134,7 +139,7 @@ void TMatch::OpeningPhase() {
     if (Counter[0] == 16) {
         view_->HideBanner();
         Counter[0] = 0;
-        Phase = TPhase::Play;
+        EnterPhase(TPhase::Play);
     }
 }
 
@@ -155,7 +160,7 @@ void TMatch::PlayPhase() {
         } else {
             for (int i = 0; i < flips.Count; ++i) view_->DrawCell(flips.Points[i].x, flips.Points[i].y, false);
             flips.Clear();
-            if (state_->TotalStones() == BoardSize * BoardSize) Phase = TPhase::GameOver;
+            if (state_->TotalStones() == BoardSize * BoardSize) EnterPhase(TPhase::GameOver);
         }
     }
 
@@ -169,7 +174,7 @@ void TMatch::GameOverPhase() {
     view_->ShowBanner(TBanner::Over);
     view_->OpenCue(TCue::Cong);
     view_->PlayCue();
-    Phase = TPhase::Results;
+    EnterPhase(TPhase::Results);
 }
 
 void TMatch::ResultsPhase() {
@@ -200,7 +205,7 @@ void TMatch::ShowResults() {
         results.seats[p].points = points;
     }
     view_->ShowResults(results);
-    Phase = TPhase::Idle;
+    EnterPhase(TPhase::Idle);
 }
 
 // A placement.
@@ -307,7 +312,7 @@ void TMatch::SkipBlockedTurns() {
         view_->OpenCue(TCue::Lost);
         view_->PlayCue();
     } else if (skips == 4) {
-        Phase = TPhase::GameOver;
+        EnterPhase(TPhase::GameOver);
     }
 }
 

@@ -58,6 +58,8 @@ public:
     virtual void SeatChanged(int /*seat*/, bool /*person*/) {}
     virtual void HideResults() {}
     virtual void ShowResults(const TMatchResults&) {}
+    // A phase begins (a new deal begins the start phase again).
+    virtual void PhaseChanged(TPhase) {}
 };
 
 // Everything a match is at one moment, as a value: restored, the match goes on exactly as it would have
@@ -125,6 +127,7 @@ public:
 
 private:
     void RunPhase();
+    void EnterPhase(TPhase phase);
     void DealGame(std::uint64_t seed);
     void EndTruce();
     void EndPlay();

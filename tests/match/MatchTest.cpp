@@ -39,6 +39,7 @@ public:
         results = r;
     }
     void HideResults() override { said.push_back("results gone"); }
+    void PhaseChanged(TPhase phase) override { said.push_back("phase " + std::to_string(static_cast<int>(phase))); }
 };
 
 class Match : public ::testing::Test {
@@ -71,7 +72,7 @@ TEST_F(Match, AGameGoesThroughItsPhasesAndTheViewIsToldInOrder) {
     log.said.clear();
     match.Tick();
     EXPECT_EQ(match.Phase, TPhase::Opening);
-    EXPECT_EQ(log.said, (std::vector<std::string>{"open set", "banner Ready"}));
+    EXPECT_EQ(log.said, (std::vector<std::string>{"open set", "banner Ready", "phase 2"}));
     // The opening shows the sixteen centre cells one a tick, each counted for its owner and heard.
     log.said.clear();
     for (int i = 0; i < 16; ++i) match.Tick();
@@ -80,19 +81,22 @@ TEST_F(Match, AGameGoesThroughItsPhasesAndTheViewIsToldInOrder) {
     int counted = 0;
     for (int p = 1; p <= 4; ++p) counted += log.Count("counted " + std::to_string(p));
     EXPECT_EQ(counted, 16);
-    EXPECT_EQ(log.said.back(), "banner gone");
+    EXPECT_EQ(log.said[log.said.size() - 2], "banner gone");
+    EXPECT_EQ(log.said.back(), "phase 3");
 
     // 争奪終了: the game is over; the results come after 40 ticks and give the ranking points.
     match.Apply(TGameCommand::Results());
     EXPECT_EQ(match.Phase, TPhase::GameOver);
+    EXPECT_EQ(log.said.back(), "phase 4");
     match.Tick();
     EXPECT_EQ(match.Phase, TPhase::Results);
+    EXPECT_EQ(log.said.back(), "phase 5");
     for (int i = 0; i < 40; ++i) match.Tick();
     EXPECT_EQ(match.Phase, TPhase::Results) << "the results wait 40 ticks";
     log.said.clear();
     match.Tick();
     EXPECT_EQ(match.Phase, TPhase::Idle);
-    EXPECT_EQ(log.said, (std::vector<std::string>{"banner gone", "results"}));
+    EXPECT_EQ(log.said, (std::vector<std::string>{"banner gone", "results", "phase 0"}));
     int points = 0;
     for (int p = 1; p <= 4; ++p) {
         EXPECT_EQ(log.results.seats[p].stones, state.Player(p).Stones);

@@ -407,21 +407,9 @@ std::optional<TLockstepTick> TLockstep::Step(std::uint64_t nowMs) {
         if (alone_) return std::nullopt;
     }
     // This seat's batches up to the delay ahead; every tick gets one, an empty one when nothing happened.
-    const auto own = static_cast<std::size_t>(seat_);
-    while (nextSend_ <= next_ + static_cast<std::uint32_t>(delay_)) {
-        TInputs batch{static_cast<std::uint8_t>(seat_), nextSend_, {}};
-        while (!pending_.empty() && batch.entries.size() < Net::MaxEntriesPerTick) {
-            batch.entries.push_back(pending_.front());
-            pending_.pop_front();
-        }
-        inputs_[own][nextSend_] = batch.entries;
-        lastInput_[own] = nextSend_;
-        ++nextSend_;
-        if (!Host()) {
-            KeepCopy(1, batch);
-            Send(0, 0, std::move(batch));
-        }
-    }
+    // A machine that runs ahead sends them as it runs its ticks.
+    if (!runAhead_)
+        while (nextSend_ <= next_ + static_cast<std::uint32_t>(delay_)) SendBatch(true);
     if (Host()) Release();
     // A machine that sends nothing new (it waits for a tick's inputs itself) still repeats what it
     // sent last, once a tick, until each input has had its sends.
@@ -467,6 +455,30 @@ std::optional<TLockstepTick> TLockstep::Step(std::uint64_t nowMs) {
     }
     PumpHistory();
     return tick;
+}
+
+void TLockstep::SendBatch(bool withPending) {
+    const auto own = static_cast<std::size_t>(seat_);
+    TInputs batch{static_cast<std::uint8_t>(seat_), nextSend_, {}};
+    while (withPending && !pending_.empty() && batch.entries.size() < Net::MaxEntriesPerTick) {
+        batch.entries.push_back(pending_.front());
+        pending_.pop_front();
+    }
+    inputs_[own][nextSend_] = batch.entries;
+    lastInput_[own] = nextSend_;
+    ++nextSend_;
+    if (!Host()) {
+        KeepCopy(1, batch);
+        Send(0, 0, std::move(batch));
+    }
+}
+
+std::optional<std::vector<TGameCommand>> TLockstep::SendThrough(std::uint32_t tick) {
+    if (tick < nextSend_ || tick > next_ + Net::MaxAhead || alone_) return std::nullopt;
+    while (nextSend_ < tick) SendBatch(false);
+    SendBatch(true);
+    if (Host()) Release();
+    return inputs_[static_cast<std::size_t>(seat_)][tick];
 }
 
 void TLockstep::Release() {

@@ -60,9 +60,18 @@ public:
     // has run the ticks before it from the host's history and plays its seat as a person from then).
     TLockstep(int seat, std::uint8_t mask, std::uint64_t nowMs, std::uint32_t firstTick = 1);
 
-    // A local input of this machine's seat, stamped for the tick the input delay gives. False when it
-    // is not this seat's to give (a host's setting on a joiner) or too many wait already.
+    // A local input of this machine's seat, stamped for the tick the input delay gives (running ahead:
+    // the tick SendThrough sends next). False when it is not this seat's to give (a host's setting on a
+    // joiner) or too many wait already.
     bool Queue(TGameCommand command);
+    // Running ahead of the confirmed ticks (rollback): this seat's batches go out as the machine runs
+    // its ticks, through SendThrough, and no longer by the input delay.
+    void RunAhead() { runAhead_ = true; }
+    bool RunsAhead() const { return runAhead_; }
+    // Running ahead: this seat's batches through `tick` go out now, the inputs waiting in the batch of
+    // `tick` (any before it empty); returns that batch. Nothing when `tick` was sent already or lies more
+    // than MaxAhead ticks beyond the next to run.
+    std::optional<std::vector<TGameCommand>> SendThrough(std::uint32_t tick);
     // A message from the machine of `fromSeat` (the host, for a joiner). A message that breaks the
     // protocol drops its sender (on the host) and is otherwise ignored.
     void Receive(int fromSeat, const TMessage& message, std::uint64_t nowMs);
@@ -148,6 +157,8 @@ private:
     // One seat's inputs from the machine of `from`, checked; false when they broke the protocol.
     bool ReceiveInputs(int from, const TInputs& m);
     void KeepCopy(int toSeat, const TInputs& inputs);
+    // This seat's batch for the next tick without one, with the inputs waiting (or none).
+    void SendBatch(bool withPending);
     void AppendCopies(int toSeat);
     bool Has(int seat) const { return mask_ & (1u << (seat - 1)); }
     // Every seat's inputs for the tick are in.
@@ -198,6 +209,7 @@ private:
     int desyncSeat_ = 0;
     bool alone_ = false;
     bool mayJoinAgain_ = false;
+    bool runAhead_ = false;
     bool hostGone_ = false;         // joiner: the host said bye; the ticks complete before endTick_ run
     std::uint32_t endTick_ = 0;
     std::vector<TOutgoing> outbox_;

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "net/Lockstep.h"
+#include "net/Rollback.h"
 
 namespace {
 // The inputs an outgoing message repeats as copies (none for any other).
@@ -49,10 +50,15 @@ public:
                 const auto i = static_cast<size_t>(s);
                 if (!Alive(s)) continue;
                 if (due_[i] == 0) due_[i] = static_cast<std::uint64_t>(s * 3);
-                if (now_ < due_[i]) continue;
+                if (now_ < due_[i] && !runAhead) continue;
                 TLockstep& m = At(s);
                 Connections(s);
                 if (held_[i]) continue;
+                if (runAhead) {
+                    RunAheadStep(s);
+                    Route(s);
+                    continue;
+                }
                 if (!queued_[i] && chance_(random_) < inputChance) m.Queue(RandomEntry(s));
                 queued_[i] = true;
                 auto tick = m.Step(now_);
@@ -68,6 +74,20 @@ public:
                 Route(s);
             }
         }
+    }
+
+    // Running ahead (rollback): each machine runs a real match ahead of its confirmed ticks, its own
+    // inputs at once and nobody else's, and goes back when a confirmed tick differs.
+    bool runAhead = false;
+    std::uint32_t aheadBound = 30;
+    std::array<std::uint32_t, 5> ownCorrected{};   // confirmed ticks whose own actions differ from those run
+    TRollback& Rollback(int seat) {
+        const auto i = static_cast<size_t>(seat);
+        if (!rollbacks_[i]) {
+            At(seat).RunAhead();
+            rollbacks_[i] = std::make_unique<TRollback>(matches_[i], seat, aheadBound);
+        }
+        return *rollbacks_[i];
     }
 
     // The actions of ticks 1..n of a seat, flattened with their ticks.
@@ -95,6 +115,38 @@ private:
         h = h * 31 + tick.tick;
         const std::uint32_t from = corruptFrom_[static_cast<size_t>(seat)];
         At(seat).Hashed(tick.tick, from && tick.tick >= from ? h + 1 : h);
+    }
+    // A machine that runs ahead: every ms its confirmed ticks are taken in; on its beat it runs the next
+    // tick with its own inputs, unless it is as far ahead as the bound lets it.
+    void RunAheadStep(int s) {
+        const auto i = static_cast<size_t>(s);
+        TLockstep& m = At(s);
+        TRollback& rollback = Rollback(s);
+        if (now_ >= due_[i]) {
+            if (!queued_[i] && chance_(random_) < inputChance) m.Queue(RandomEntry(s));
+            queued_[i] = true;
+            const std::uint32_t next = rollback.PredictedTick() + 1;
+            if (rollback.PredictedTick() - rollback.ConfirmedTick() < aheadBound) {
+                if (const auto own = m.SendThrough(next)) {
+                    std::vector<TAction> actions;
+                    for (const TGameCommand& c : *own) actions.push_back({c, s});
+                    EXPECT_TRUE(rollback.Predict(actions));
+                    predictedOwn_[i][next] = actions;
+                    due_[i] += Net::TickMs;
+                    queued_[i] = false;
+                }
+            }
+        }
+        while (auto tick = m.Step(now_)) {
+            rollback.Confirm(*tick);
+            std::vector<TAction> own;
+            for (const TAction& a : tick->actions)
+                if (a.seat == s) own.push_back(a);
+            if (own != predictedOwn_[i][tick->tick]) ++ownCorrected[i];
+            predictedOwn_[i].erase(tick->tick);
+            ran[i].push_back(*tick);
+            m.Hashed(tick->tick, rollback.ConfirmedHash());
+        }
     }
     // What the connections below the messages give a machine: the round trip of the link, and the
     // other end heard while it lives (the transport's own keep-alives), to the host or from it.
@@ -153,6 +205,9 @@ private:
     std::array<std::uint64_t, 5> due_{};     // when each machine's next tick is due
     std::array<bool, 5> queued_{};           // its input for that tick was drawn
     std::vector<TFlight> flight_;
+    std::array<TMatch, 5> matches_;
+    std::array<std::unique_ptr<TRollback>, 5> rollbacks_{};
+    std::array<std::map<std::uint32_t, std::vector<TAction>>, 5> predictedOwn_{};
     std::mt19937_64 random_{12345};
     std::uniform_real_distribution<double> chance_{0.0, 1.0};
 };
@@ -362,6 +417,29 @@ TEST(Lockstep, ACommandEntersTheTickAfterTheDelay) {
     const auto third = alone.Step(80);
     ASSERT_TRUE(third);
     EXPECT_EQ(third->actions, (std::vector<TAction>{{TGameCommand::SeatCommand(1, 2), 1}}));
+}
+
+// Four machines that run ahead of their confirmed ticks on a slow link: each runs its own inputs on
+// the tick it gives them, those are the ticks every machine confirms them for, and the real games'
+// hashes agree on every machine.
+TEST(Lockstep, MachinesRunningAheadConfirmTheSameGameWithTheirOwnInputsWhereTheyRanThem) {
+    TSimulation sim(0b1111, 60);
+    sim.runAhead = true;
+    sim.inputChance = 0.5;
+    sim.Run(20'000);
+    const auto& host = sim.ran[1];
+    ASSERT_GE(host.size(), 400u);
+    std::uint32_t corrections = 0;
+    for (int s = 1; s <= 4; ++s) {
+        const std::size_t n = std::min(host.size(), sim.ran[static_cast<size_t>(s)].size());
+        EXPECT_GE(n, 400u) << "seat " << s;
+        EXPECT_EQ(sim.First(s, n), sim.First(1, n)) << "seat " << s;
+        EXPECT_EQ(sim.At(s).DesyncTick(), 0u) << "seat " << s;
+        EXPECT_EQ(sim.ownCorrected[static_cast<size_t>(s)], 0u) << "seat " << s << "'s own inputs moved to another tick";
+        corrections += sim.Rollback(s).Corrections();
+        EXPECT_LE(sim.Rollback(s).DeepestRerun(), sim.aheadBound);
+    }
+    EXPECT_GT(corrections, 100u) << "the other seats' inputs came late and were run again";
 }
 
 TEST(Lockstep, AJoinerGivesNoHostsSettings) {

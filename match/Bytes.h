@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+// The fault of a value outside its range, as every reader names it.
+inline std::string OutOfRangeText(const std::string& what, std::uint64_t v, std::uint64_t lo, std::uint64_t hi) {
+    return what + " out of range (" + std::to_string(v) + ", allowed " + std::to_string(lo) + ".." + std::to_string(hi) + ")";
+}
+
 class TByteWriter {
 public:
     std::vector<std::uint8_t> bytes;
@@ -64,8 +69,7 @@ public:
     }
     // A value in [lo, hi], or a fault naming it.
     std::uint64_t Ranged(std::uint64_t v, std::uint64_t lo, std::uint64_t hi, const std::string& what) {
-        if (!Failed() && (v < lo || v > hi))
-            Fail(what + " out of range (" + std::to_string(v) + ", allowed " + std::to_string(lo) + ".." + std::to_string(hi) + ")");
+        if (!Failed() && (v < lo || v > hi)) Fail(OutOfRangeText(what, v, lo, hi));
         return v;
     }
 

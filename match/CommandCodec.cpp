@@ -3,16 +3,10 @@
 
 #include "../game/Facts.h"
 
-namespace {
-std::string OutOfRange(const std::string& what, std::uint64_t v, std::uint64_t lo, std::uint64_t hi) {
-    return what + " out of range (" + std::to_string(v) + ", allowed " + std::to_string(lo) + ".." + std::to_string(hi) + ")";
-}
-}  // namespace
-
 std::string CommandFault(const TGameCommand& c, const std::string& at) {
     const auto seatFault = [&]() -> std::string {
         if (c.seat < 1 || c.seat > PlayerCount)
-            return OutOfRange("seat" + at, static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.seat)), 1, PlayerCount);
+            return OutOfRangeText("seat" + at, static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.seat)), 1, PlayerCount);
         return {};
     };
     const auto noSeat = [&]() -> std::string {
@@ -22,15 +16,15 @@ std::string CommandFault(const TGameCommand& c, const std::string& at) {
     switch (c.kind) {
         case TEventKind::Seat:
             if (std::string f = seatFault(); !f.empty()) return f;
-            if (c.value > 4) return OutOfRange("seat command" + at, c.value, 0, 4);
+            if (c.value > 4) return OutOfRangeText("seat command" + at, c.value, 0, 4);
             return {};
         case TEventKind::SeatChange:
             if (std::string f = seatFault(); !f.empty()) return f;
-            if (c.value > HighestLevel) return OutOfRange("seat choice" + at, c.value, 0, HighestLevel);
+            if (c.value > HighestLevel) return OutOfRangeText("seat choice" + at, c.value, 0, HighestLevel);
             return {};
         case TEventKind::Mode:
         case TEventKind::Truce:
-            if (c.value > 1) return OutOfRange((c.kind == TEventKind::Mode ? "mode" : "truce") + at, c.value, 0, 1);
+            if (c.value > 1) return OutOfRangeText((c.kind == TEventKind::Mode ? "mode" : "truce") + at, c.value, 0, 1);
             return noSeat();
         case TEventKind::Start: return noSeat();
         case TEventKind::Resume:

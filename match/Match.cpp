@@ -13,6 +13,8 @@ TMatch::~TMatch() = default;
 
 std::uint64_t TMatch::Hash() const { return StateHash(*state_, com_, PhaseNumber(), Counter[0]); }
 
+std::uint64_t TMatchSnapshot::Hash() const { return StateHash(state, com, static_cast<int>(phase), counter); }
+
 TMatchSnapshot TMatch::Snapshot() const {
     TMatchSnapshot snapshot;
     Save(snapshot);

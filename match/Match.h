@@ -70,6 +70,8 @@ struct TMatchSnapshot {
     TPhase phase = TPhase::Idle;
     std::int32_t counter = 0;
     std::uint64_t gameSeed = 0;
+    // The state hash of the match at that moment.
+    std::uint64_t Hash() const;
 };
 
 class TMatch {

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "match/StateHash.h"
 
 bool RunNetworkTick(TMatch& match, const std::vector<TAction>& actions) {
     bool exits = false;
@@ -62,6 +61,5 @@ void TRollback::Confirm(const TLockstepTick& tick) {
 
 std::uint64_t TRollback::ConfirmedHash() const {
     if (confirmed_ == ran_) return match_.Hash();
-    const TMatchSnapshot& after = Before(confirmed_ + 1);
-    return StateHash(after.state, after.com, static_cast<int>(after.phase), after.counter);
+    return Before(confirmed_ + 1).Hash();
 }

@@ -245,7 +245,8 @@ void TNetworkLink::MirrorOptions(const TLockstepTick& tick) {
     for (const TAction& a : tick.actions) {
         switch (a.command.kind) {
             case TEventKind::SeatChange: {
-                // The options window shows the choice as the match holds it. A seat whose machine was dropped is the host's to choose again, until the machine comes back.
+                // The options window shows the choice as the match holds it. A seat whose machine was
+                // dropped is the host's to choose again, until the machine comes back.
                 if (a.seat != 0) break;
                 const bool back = a.command.value == 0;
                 if (host) FormOption->SeatGroup(a.command.seat)->setEnabled(!back);

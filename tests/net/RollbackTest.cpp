@@ -6,6 +6,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 
 #include "net/Rollback.h"
 #include "support/Boards.h"
@@ -62,13 +63,17 @@ TEST_P(Rollback, EveryConfirmedTickEndsAsTheLockstepGameDid) {
     };
 
     std::map<std::uint32_t, std::uint32_t> arrives;   // tick → the tick run here when it is confirmed
+    // Whatever goes back with the match (a view's look) finds it as it was kept.
+    std::map<std::uint32_t, std::uint64_t> kept;
+    rollback.OnKept = [&](std::uint32_t tick) { kept[tick] = here.Hash(); };
+    rollback.OnPutBack = [&](std::uint32_t tick) { ASSERT_EQ(here.Hash(), kept.at(tick)) << c.name << ": tick " << tick; };
     int reruns = 0;
     rollback.OnRerunBegins = [&](std::uint32_t from) {
         ++reruns;
         EXPECT_EQ(from, rollback.ConfirmedTick());
     };
     auto confirmDue = [&](std::uint32_t now, bool all) {
-        while (rollback.ConfirmedTick() < rollback.PredictedTick() || (all && rollback.ConfirmedTick() < 1500)) {
+        while (rollback.ConfirmedTick() < rollback.PredictedTick()) {
             const std::uint32_t next = rollback.ConfirmedTick() + 1;
             if (!all && arrives[next] > now) break;
             const std::vector<TAction>& actions = actionsOf(next);
@@ -77,17 +82,31 @@ TEST_P(Rollback, EveryConfirmedTickEndsAsTheLockstepGameDid) {
             ASSERT_EQ(rollback.ConfirmedHash(), lockstep.Hash()) << c.name << ": tick " << next;
         }
     };
-    for (std::uint32_t now = 1; now <= 1500; ++now) {
+    std::set<std::uint32_t> acted;
+    // This machine's next tick: its own keys act as they are typed, before the tick runs (and only once
+    // if it must wait at the bound).
+    auto runNext = [&]() {
         const std::uint32_t tick = rollback.PredictedTick() + 1;
-        arrives[tick] = now + static_cast<std::uint32_t>(roll(static_cast<int>(c.maxLag) + 1));
-        if (!rollback.Predict(ownOf(actionsOf(tick)))) {
+        const std::vector<TAction> own = ownOf(actionsOf(tick));
+        if (acted.insert(tick).second)
+            for (const TAction& a : own) rollback.Act(a);
+        return rollback.Predict(own);
+    };
+    for (std::uint32_t now = 1; now <= 1500; ++now) {
+        arrives[rollback.PredictedTick() + 1] = now + static_cast<std::uint32_t>(roll(static_cast<int>(c.maxLag) + 1));
+        if (!runNext()) {
             // Too far ahead: this machine waits for the confirmations to come.
             EXPECT_EQ(rollback.PredictedTick() - rollback.ConfirmedTick(), c.maxAhead);
             arrives[rollback.ConfirmedTick() + 1] = now;
         }
         confirmDue(now, false);
     }
+    // The last confirmations come, and the ticks that waited at the bound run as they do.
     confirmDue(1500, true);
+    while (rollback.PredictedTick() < 1500) {
+        ASSERT_TRUE(runNext());
+        confirmDue(1500, true);
+    }
     EXPECT_EQ(here.Hash(), lockstep.Hash());
     EXPECT_EQ(here.State().Player(Own).Money, lockstep.State().Player(Own).Money);
     EXPECT_EQ(static_cast<int>(rollback.Corrections()), reruns);
@@ -168,5 +187,52 @@ TEST(Rollback, NoMoreThanTheBoundRunsAheadAndRightPredictionsRunNothingAgain) {
     EXPECT_EQ(rollback.PredictedTick(), 7u);
     EXPECT_EQ(rollback.ConfirmedHash(), here.Hash());
     EXPECT_THROW(rollback.Confirm({9, {}}), std::logic_error);
+}
+// A key acts on this machine's game as it is typed, before its tick runs; the tick then runs it once. A
+// batch that took only some of the keys runs as sent, the rest acting on the tick after it. Settling
+// undoes everything run ahead of the confirmed ticks.
+TEST(Rollback, OwnKeysActAtOnceAndSettlingGoesBackToTheConfirmedGame) {
+    TMatch here, lockstep;
+    Deal(here, true);
+    Deal(lockstep, true);
+    TRollback rollback(here, 2, 8);
+    const TAction right{TGameCommand::SeatCommand(2, cmdRight), 2};
+    const TAction down{TGameCommand::SeatCommand(2, cmdDown), 2};
+    const TPoint from = here.State().Player(2).Cursor;
+
+    rollback.Act(right);
+    EXPECT_EQ(here.State().Player(2).Cursor.x, (from.x + 1) % BoardSize) << "the cursor moves before the tick";
+    EXPECT_EQ(rollback.PredictedTick(), 0u);
+    const std::uint64_t beforeTick = rollback.ConfirmedHash();
+    ASSERT_TRUE(rollback.Predict({right}));
+    EXPECT_EQ(here.State().Player(2).Cursor.x, (from.x + 1) % BoardSize) << "and does not move again with it";
+    EXPECT_NE(rollback.ConfirmedHash(), here.Hash());
+    EXPECT_NE(beforeTick, 0u);
+
+    rollback.Act(right);
+    rollback.Act(down);
+    ASSERT_TRUE(rollback.Predict({right}));   // the batch took one key: the other acts on the next tick
+    EXPECT_EQ(here.State().Player(2).Cursor.x, (from.x + 2) % BoardSize);
+    EXPECT_EQ(here.State().Player(2).Cursor.y, (from.y + 1) % BoardSize);
+    ASSERT_TRUE(rollback.Predict({down}));
+
+    const std::vector<std::vector<TAction>> real = {{right}, {right}, {down}};
+    for (std::uint32_t t = 1; t <= 3; ++t) {
+        rollback.Confirm({t, real[t - 1]});
+        RunNetworkTick(lockstep, real[t - 1]);
+    }
+    EXPECT_EQ(here.Hash(), lockstep.Hash());
+    EXPECT_EQ(rollback.Corrections(), 0u);
+
+    rollback.Act(right);
+    ASSERT_TRUE(rollback.Predict({right}));
+    rollback.Act(down);
+    EXPECT_NE(here.Hash(), lockstep.Hash());
+    rollback.Settle();
+    EXPECT_EQ(here.Hash(), lockstep.Hash()) << "the ticks run ahead and the key acted are undone";
+    EXPECT_EQ(rollback.PredictedTick(), 3u);
+    rollback.Confirm({4, {}});   // the room's last tick, confirmed after the settling, runs as it came
+    RunNetworkTick(lockstep, {});
+    EXPECT_EQ(here.Hash(), lockstep.Hash());
 }
 }  // namespace

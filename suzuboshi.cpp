@@ -153,15 +153,16 @@ int Run(int argc, char** argv, TCommandLine& line) {
         if (!endpoint) return error.empty() ? 0 : NetFailure(error);
     }
     GameWindows::CreateForProgram();
-    // Every game recorded; a recording that cannot be written is told once, and the game goes on.
-    TGameRecording recording(*FormMain, store);
+    std::unique_ptr<TNetworkLink> link;
+    if (endpoint) link = std::make_unique<TNetworkLink>(*FormMain, std::move(endpoint), line.network.address, line.network.code);
+    // Every game recorded (a network game as every machine confirmed it); a recording that cannot be
+    // written is told once, and the game goes on.
+    TGameRecording recording(link ? link->Confirmed() : FormMain->Match, FormMain, store);
     recording.OnFailure = [](const std::string& message) {
         Application->QueueException(QString::fromStdString(message));
     };
-    std::unique_ptr<TNetworkLink> link;
     std::unique_ptr<TNetStatus> status;
-    if (endpoint) {
-        link = std::make_unique<TNetworkLink>(*FormMain, std::move(endpoint), line.network.address, line.network.code);
+    if (link) {
         link->OnEnded = [](const std::string& message) { Application->QueueException(QString::fromStdString(message)); };
         // A returning machine records the game it plays, not the host's history.
         link->OnCatchUp = [&recording](bool catchingUp) { recording.KeepFinishedGames(!catchingUp); };

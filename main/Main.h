@@ -3,11 +3,13 @@
 // The main window: the board picture, the players' panels, the game clock and phases, the keys and
 // every operation that plays the game on the one game state.
 #include <QChar>
+#include <QFont>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "../com/Com.h"
 #include "../game/Commands.h"
@@ -159,11 +161,39 @@ public:
     void ShowTotalPoints();
     void SeatChanged(int seat, bool person) override;
 
+    // What the window shows of the game at one moment: every board cell and every panel. A network game
+    // keeps it beside each snapshot of its match and puts it back with the match, so that the ticks run
+    // again draw over what the window showed then, and the screen changes only where they differ.
+    struct TLook {
+        struct TCell {
+            TColor fill;
+            std::array<std::int8_t, 3> discs{-1, -1, -1};   // the discs drawn over the fill, oldest first
+            bool operator==(const TCell&) const = default;
+        };
+        struct TPanelLook {
+            QString caption;
+            TColor color, fontColor;
+            QFont font;
+            int tag = 0;
+            bool visible = false;
+        };
+        std::array<TCell, BoardSize * BoardSize> cells{};
+        std::vector<TPanelLook> panels;
+        bool resultsShown = false;
+    };
+    void KeepLook(TLook& into) const;
+    void PutLookBack(const TLook& look);
+    // Held, the board's drawing waits to reach the screen as one picture (ticks run again).
+    void HoldPainting(bool hold);
+
     // Sound.
     void OpenCue(TCue cue) override;
     void OpenCue(const QString& name);
     void PlayCue() override;
     bool SoundFailureReported = false;
+    // Asked before a cue plays (which, and that it plays now): false keeps it silent. A network game
+    // hears each event once, though its ticks may run again.
+    std::function<bool(TCue)> HearCue;
 
     // Panels found by player number.
     TPanel* ScorePanel(int player) const;
@@ -176,6 +206,11 @@ public:
 private:
     void CreateComponents();
     TPanel* FindPanel(const QString& name) const;
+    void DrawLook(int x, int y, const TLook::TCell& cell);
+    TLook::TCell& CellLook(int x, int y) { return cells_[static_cast<std::size_t>(y * BoardSize + x)]; }
+    // What each board cell shows now.
+    std::array<TLook::TCell, BoardSize * BoardSize> cells_{};
+    TCue openCue_ = TCue::Set;
     // [kind][player]: score, name, control, ball, point and pop-up panels.
     std::array<std::array<TPanel*, PlayerCount + 1>, 6> panels_{};
 };

@@ -58,6 +58,7 @@ void TFormMain::OpenCue(const QString& name) {
 }
 
 void TFormMain::OpenCue(TCue cue) {
+    openCue_ = cue;
     switch (cue) {
         case TCue::Set: OpenCue(QStringLiteral("set.wav")); break;
         case TCue::Lost: OpenCue(QStringLiteral("lost.wav")); break;
@@ -66,6 +67,7 @@ void TFormMain::OpenCue(TCue cue) {
 }
 
 void TFormMain::PlayCue() {
+    if (HearCue && !HearCue(openCue_)) return;
     try {
         MediaPlayer->Play();
     } catch (const EMCIDeviceError& e) {

@@ -102,11 +102,18 @@ TColor TImage::Pixel(int x, int y) {
 }
 
 void TImage::Repaint(const QRect& area) {
+    if (held_) return;
     pending_ -= area;
     if (isVisible()) repaint(area);
 }
 
+void TImage::HoldPainting(bool hold) {
+    held_ = hold;
+    if (!hold) UpdateNow();
+}
+
 void TImage::UpdateNow() {
+    if (held_) return;
     if (!pending_.isEmpty() && isVisible()) repaint(pending_);
     pending_ = QRegion();
 }

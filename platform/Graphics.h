@@ -46,6 +46,9 @@ public:
     void Repaint(const QRect& area);
     // Shows every pending change on screen now.
     void UpdateNow();
+    // Held, nothing is shown at once: the changes wait for the next paint (or the release), so that a
+    // run of drawing reaches the screen as one picture.
+    void HoldPainting(bool hold);
 
     // Draw operations since creation (used to compare drawing costs).
     long long DrawCount = 0;
@@ -58,4 +61,5 @@ private:
     QImage bitmap_;
     QRegion pending_;
     int scale_ = 0;
+    bool held_ = false;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A network game in the main window: commands and truces of this machine go to the lockstep; the ticks
-// run as the lockstep gives them, each after the same actions on every machine.
+// A network game in the main window: commands and truces of this machine go to the lockstep and act at
+// once here; the game runs ahead of the ticks the lockstep confirms, and is corrected when another
+// machine's inputs for a tick it ran come in.
 #include <stdexcept>
 #include <ifaddrs.h>
 #include <netinet/in.h>
@@ -44,22 +45,6 @@ std::string LocalAddresses() {
 std::string SeatName(int seat) { return "Player " + std::to_string(seat); }
 }  // namespace
 
-std::vector<int> RunLockstepTick(TFormMain& form, const TLockstepTick& tick, bool* exits) {
-    std::vector<int> truces;
-    for (const TAction& a : tick.actions) {
-        if (a.Truce() && !form.State->GetPaused()) truces.push_back(a.seat);
-        // The host's exit ends the room once the tick has run: the caller's business.
-        if (a.command.kind == TEventKind::Exit) {
-            if (exits) *exits = true;
-            continue;
-        }
-        form.Apply(a.command);
-    }
-    // A truce holds the game; the lockstep's ticks go on, so that the inputs that end it can come.
-    if (!form.State->GetPaused()) form.Tick();
-    return truces;
-}
-
 TNetworkLink::TNetworkLink(TFormMain& form, std::unique_ptr<TNetEndpoint> endpoint, std::string hostAddress, int roomCode)
     : form_(form), endpoint_(std::move(endpoint)), hostAddress_(std::move(hostAddress)), roomCode_(roomCode) {
     // One link drives a window: a second would take the commands from under the first.
@@ -73,9 +58,9 @@ TNetworkLink::TNetworkLink(TFormMain& form, std::unique_ptr<TNetEndpoint> endpoi
     notifier_ = std::make_unique<QSocketNotifier>(endpoint_->Socket(), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
         endpoint_->Poll(0, NowMs());
-        // A tick that waits for these inputs runs now, as a key brings the idle poll at once; otherwise
-        // what they complete goes on to the others now (a host's relays), not at the next tick.
-        if (waitingSince_ != 0) Application->PollIdle();
+        // What these inputs confirm (and correct) shows now, as a key brings the idle poll at once; what
+        // they complete goes on to the others now (a host's relays), not at the next tick.
+        if (rollback_ || waitingSince_ != 0) Application->PollIdle();
         else endpoint_->Flush();
     });
     // Only the host ends a game with 結果清算.
@@ -91,6 +76,7 @@ TNetworkLink::TNetworkLink(TFormMain& form, std::unique_ptr<TNetEndpoint> endpoi
 TNetworkLink::~TNetworkLink() {
     form_.Divert = nullptr;
     form_.DrivenIdle = nullptr;
+    form_.HearCue = nullptr;
     if (Application) Application->SetNoticesHoldTicks(true);
 }
 
@@ -117,9 +103,13 @@ bool TNetworkLink::Divert(const TGameCommand& c) {
         // room at one tick on every machine: the exit goes in as an input, and the program ends once
         // that tick has run here (the others stop after it too), so that every recording of the game
         // ends alike.
-        if (!host || !lockstep || ended_ || lockstep->Alone()) return false;
+        if (!host || !lockstep || ended_ || lockstep->Alone()) {
+            // The program ends here; the recording of the game ends with the exit as a local one does.
+            confirmed_.Apply(c);
+            return false;
+        }
         if (exitAskedAt_ != 0) return true;
-        if (!lockstep->Queue(TGameCommand::Exit())) return false;
+        if (!Queue(TGameCommand::Exit())) return false;
         exitAskedAt_ = NowMs();
         return true;
     }
@@ -141,23 +131,23 @@ bool TNetworkLink::Divert(const TGameCommand& c) {
     const TMatch& match = form_.Match;
     switch (c.kind) {
         case TEventKind::Seat:
-        case TEventKind::Resume: lockstep->Queue(c); break;
+        case TEventKind::Resume: Queue(c); break;
         case TEventKind::Start:
             // The deal carries the settings, as this machine's match holds them: every seat with a
             // machine is its person's, the others as chosen.
             if (!host) break;
             for (int s = 1; s <= Net::Seats; ++s)
-                lockstep->Queue(TGameCommand::SeatChange(s, (lockstep->Mask() & (1u << (s - 1))) ? 0 : match.SeatChoice(s)));
-            lockstep->Queue(TGameCommand::Mode(match.RealTime()));
-            lockstep->Queue(c);
+                Queue(TGameCommand::SeatChange(s, (lockstep->Mask() & (1u << (s - 1))) ? 0 : match.SeatChoice(s)));
+            Queue(TGameCommand::Mode(match.RealTime()));
+            Queue(c);
             break;
         case TEventKind::SeatChange:
             // A seat with a machine stays its person's.
-            if (host && !(lockstep->Mask() & (1u << (c.seat - 1)))) lockstep->Queue(c);
+            if (host && !(lockstep->Mask() & (1u << (c.seat - 1)))) Queue(c);
             break;
         case TEventKind::Mode:
         case TEventKind::Results:
-            if (host) lockstep->Queue(c);
+            if (host) Queue(c);
             break;
         case TEventKind::Truce:
         case TEventKind::Exit: break;
@@ -174,7 +164,7 @@ void TNetworkLink::Truce(bool paused) {
     }
     if (askedTruce_ == static_cast<int>(paused)) return;
     // The end of a truce travels as 争奪再開 does: every machine shows whose turn it is again.
-    endpoint_->Lockstep()->Queue(paused ? TGameCommand::Truce(true) : TGameCommand::Resume());
+    Queue(paused ? TGameCommand::Truce(true) : TGameCommand::Resume());
     askedTruce_ = paused;
 }
 
@@ -219,7 +209,11 @@ void TNetworkLink::Begin() {
     // Every machine begins out of truce: from here on only the lockstep's actions change it.
     form_.Apply(TGameCommand::Truce(false));
     askedTruce_ = -1;
+    // The confirmed game starts where this machine's stands: every machine's is the same at the start.
+    confirmed_.Restore(form_.Match.Snapshot());
     TLockstep* lockstep = endpoint_->Lockstep();
+    lockstep->RunAhead();
+    StartRollback(0);
     if (!endpoint_->IsHost() && lockstep->NextTick() > 1) {
         // This machine joined again: the ticks it missed run here first, from the host's history, as
         // fast as they go; then it plays on with the others.
@@ -227,9 +221,7 @@ void TNetworkLink::Begin() {
         if (OnCatchUp) OnCatchUp(true);
         for (std::uint32_t t = 1; t < lockstep->NextTick(); ++t) {
             const auto found = history.find(t);
-            const TLockstepTick tick{t, found == history.end() ? std::vector<TAction>{} : std::move(found->second)};
-            RunLockstepTick(form_, tick);
-            MirrorOptions(tick);
+            Confirm({t, found == history.end() ? std::vector<TAction>{} : std::move(found->second)});
         }
         if (OnCatchUp) OnCatchUp(false);
         Note("caught up with the game at tick " + std::to_string(lockstep->NextTick()));
@@ -237,6 +229,77 @@ void TNetworkLink::Begin() {
         Note("the host began the games");
     }
     lastTick_ = NowMs();
+}
+
+void TNetworkLink::StartRollback(std::uint32_t confirmed) {
+    rollback_ = std::make_unique<TRollback>(form_.Match, endpoint_->Seat(), Net::RollbackTicks, confirmed);
+    looks_.assign(Net::RollbackTicks + 2, {});
+    heard_.assign(Net::RollbackTicks + 2, {});
+    const auto slot = [](std::uint32_t tick) { return tick % (Net::RollbackTicks + 2); };
+    // What the window showed before a tick goes back with the match, and the ticks run again draw over
+    // it: a correction changes the screen only where the corrected game differs, in one picture.
+    rollback_->OnKept = [this, slot](std::uint32_t tick) {
+        form_.KeepLook(looks_[slot(tick)]);
+        if (rerunning_) heardBefore_ = heard_[slot(tick)];
+        else heard_[slot(tick)].clear();
+    };
+    rollback_->OnPutBack = [this, slot](std::uint32_t tick) {
+        form_.PutLookBack(looks_[slot(tick)]);
+        if (rerunning_) heardBefore_ = heard_[slot(tick)];
+    };
+    rollback_->OnRerunBegins = [this](std::uint32_t) {
+        rerunning_ = true;
+        form_.HoldPainting(true);
+    };
+    rollback_->OnRerunEnds = [this] {
+        rerunning_ = false;
+        heardBefore_.clear();
+        form_.HoldPainting(false);
+    };
+    // Each event is heard once: a tick run again plays only the cues its first run did not.
+    form_.HearCue = [this, slot](TCue cue) {
+        if (rerunning_) {
+            const auto was = std::find(heardBefore_.begin(), heardBefore_.end(), cue);
+            if (was != heardBefore_.end()) {
+                heardBefore_.erase(was);
+                return false;
+            }
+        }
+        heard_[slot(rollback_->RunningTick())].push_back(cue);
+        return true;
+    };
+}
+
+bool TNetworkLink::Queue(const TGameCommand& command) {
+    TLockstep* lockstep = endpoint_->Lockstep();
+    if (!lockstep || !lockstep->Queue(command)) return false;
+    if (rollback_) rollback_->Act({command, endpoint_->Seat()});
+    return true;
+}
+
+bool TNetworkLink::Confirm(const TLockstepTick& tick) {
+    // Between games (the results shown) a truce holds nothing: a window losing the focus to the result
+    // window is no news.
+    const bool inPlay = confirmed_.PhaseNumber() > 0;
+    bool paused = confirmed_.State().GetPaused();
+    for (const TAction& a : tick.actions) {
+        if (!a.Truce() || a.seat == 0) continue;
+        if (!paused && inPlay) Note(SeatName(a.seat) + " paused the game (its window lost the focus)");
+        paused = true;
+    }
+    rollback_->Confirm(tick);
+    const bool exits = RunNetworkTick(confirmed_, tick.actions);
+    MirrorOptions(tick);
+    endpoint_->Lockstep()->Hashed(tick.tick, confirmed_.Hash());
+    return exits;
+}
+
+bool TNetworkLink::Behind() const {
+    const TLockstep* lockstep = endpoint_->Lockstep();
+    for (int s = 1; s <= Net::Seats; ++s)
+        if (s != endpoint_->Seat() && (lockstep->Mask() & (1u << (s - 1))) && lockstep->LastInput(s) > rollback_->PredictedTick() + 1)
+            return true;
+    return false;
 }
 
 void TNetworkLink::MirrorOptions(const TLockstepTick& tick) {
@@ -285,16 +348,44 @@ void TNetworkLink::Idle() {
     // The host's exit waits for its tick; a room that cannot reach it (a machine held up until it is
     // dropped) is left after a few seconds all the same.
     if (exitAskedAt_ != 0 && NowMs() - exitAskedAt_ > 5000) {
+        confirmed_.Apply(TGameCommand::Exit());
         form_.Apply(TGameCommand::Exit());
         return;
     }
-    // At most one tick a turn: the loop comes back at once when another is due.
+    // Every tick confirmed since the last turn corrects the game run ahead, in one picture.
+    while (!lockstep->Alone()) {
+        const auto tick = lockstep->Step(NowMs());
+        if (!tick) break;
+        if (Confirm(*tick)) {
+            endpoint_->Flush();
+            if (endpoint_->IsHost()) {
+                // The recording ends with the exit, as a local game's does; then the program ends.
+                confirmed_.Apply(TGameCommand::Exit());
+                form_.Apply(TGameCommand::Exit());
+            } else {
+                // The game stands where every machine stops it.
+                rollback_->Settle();
+                End("The host ended the network game after tick " + std::to_string(tick->tick) +
+                    ": the game stops here, as on every machine.");
+            }
+            return;
+        }
+        if (lockstep->DesyncTick() != 0) {
+            rollback_->Settle();
+            End("Out of step with " + SeatName(lockstep->DesyncSeat()) + " at tick " + std::to_string(lockstep->DesyncTick()) +
+                ": the game stops on every machine. Each machine keeps its recording of the game.");
+            break;
+        }
+    }
+    // The next tick runs on the clock's beat with this machine's inputs, ahead of the confirmed ones, up
+    // to the bound. A machine that runs behind the others (held up a while) runs its ticks at twice
+    // the pace until it is level with them again.
     do {
-        if (lockstep->Alone()) break;
+        if (lockstep->Alone() || ended_) break;
         const std::uint64_t at = NowMs();
-        if (!Unpaced && at - lastTick_ < Net::TickMs) break;
-        const auto tick = lockstep->Step(at);
-        if (!tick) {
+        const std::uint32_t beat = Behind() ? Net::TickMs / 2 : Net::TickMs;
+        if (!Unpaced && at - lastTick_ < beat) break;
+        if (rollback_->PredictedTick() - rollback_->ConfirmedTick() >= Net::RollbackTicks) {
             if (waitingSince_ == 0) waitingSince_ = at;
             if (!waitNoted_ && at - waitingSince_ >= 500) {
                 waitNoted_ = true;
@@ -304,35 +395,17 @@ void TNetworkLink::Idle() {
             }
             break;
         }
+        const auto own = lockstep->SendThrough(rollback_->PredictedTick() + 1);
+        if (!own) break;
         waitingSince_ = 0;
         waitNoted_ = false;
         // The clock keeps its beat; after a long wait it starts again from now rather than hurrying.
-        lastTick_ = at - lastTick_ > 4 * Net::TickMs ? at : lastTick_ + Net::TickMs;
-        // Between games (the results shown) a truce holds nothing: a window losing the focus to the
-        // result window is no news.
-        const bool inPlay = form_.PhaseNumber() > 0;
-        bool exits = false;
-        for (int seat : RunLockstepTick(form_, *tick, &exits))
-            if (inPlay) Note(SeatName(seat) + " paused the game (its window lost the focus)");
-        if (exits) {
-            lockstep->Hashed(tick->tick, form_.Match.Hash());
-            endpoint_->Flush();
-            if (endpoint_->IsHost()) {
-                form_.Apply(TGameCommand::Exit());
-            } else {
-                End("The host ended the network game after tick " + std::to_string(tick->tick) +
-                    ": the game stops here, as on every machine.");
-            }
-            return;
-        }
-        MirrorOptions(*tick);
+        lastTick_ = at - lastTick_ > 4 * Net::TickMs ? at : lastTick_ + beat;
+        std::vector<TAction> actions;
+        for (const TGameCommand& c : *own) actions.push_back({c, endpoint_->Seat()});
+        form_.OnTick();
+        rollback_->Predict(actions);
         if (askedTruce_ == static_cast<int>(form_.State->GetPaused())) askedTruce_ = -1;
-        lockstep->Hashed(tick->tick, form_.Match.Hash());
-        if (lockstep->DesyncTick() != 0) {
-            End("Out of step with " + SeatName(lockstep->DesyncSeat()) + " at tick " + std::to_string(lockstep->DesyncTick()) +
-                ": the game stops on every machine. Each machine keeps its recording of the game.");
-            break;
-        }
     } while (false);
     endpoint_->Flush();
     TakeNetNotes();
@@ -341,8 +414,9 @@ void TNetworkLink::Idle() {
         Application->IdleAgainIn(waitingSince_ ? 1 : 0);
     } else {
         const std::uint64_t since = NowMs() - lastTick_;
+        const std::uint32_t beat = Behind() ? Net::TickMs / 2 : Net::TickMs;
         // While a tick waits, the packets that complete it wake the loop; the clock only backs that up.
-        Application->IdleAgainIn(waitingSince_ ? Net::TickMs : static_cast<unsigned>(since >= Net::TickMs ? 0 : Net::TickMs - since));
+        Application->IdleAgainIn(waitingSince_ ? Net::TickMs : static_cast<unsigned>(since >= beat ? 0 : beat - since));
     }
 }
 
@@ -370,7 +444,12 @@ std::vector<std::string> TNetworkLink::StatusLines() const {
             lines.push_back("Round trip to the host: " + std::to_string(endpoint_->RoundTripMs(1)) + " ms");
         if (!lockstep) lines.push_back("Waiting for the host to start the game");
     }
-    if (lockstep) lines.push_back("Input delay: " + std::to_string(lockstep->Delay()) + " tick(s) of " + std::to_string(TickMs) + " ms");
+    if (lockstep && rollback_) {
+        lines.push_back("Your keys act at once on this screen; the other players' keys show when they arrive (about half a round trip later)");
+        lines.push_back("Running " + std::to_string(rollback_->PredictedTick() - rollback_->ConfirmedTick()) + " tick(s) ahead of the confirmed game (at most " +
+                        std::to_string(Net::RollbackTicks) + "); corrections so far: " + std::to_string(rollback_->Corrections()) +
+                        ", the deepest " + std::to_string(rollback_->DeepestRerun()) + " tick(s) back");
+    }
     if (ended_) lines.push_back("The network game has ended.");
     return lines;
 }

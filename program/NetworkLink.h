@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A network game in the main window: the room is hosted or joined, every command of this machine goes
-// to the lockstep, and the game's ticks run when every machine's inputs for them are in, with the same
-// commands before the same tick on every machine.
+// to the lockstep and acts at once on this machine's game, which runs ahead of the confirmed ticks (every
+// machine's inputs in) and goes back when another machine's inputs change a tick it ran. The confirmed
+// game, the same on every machine, is kept beside it for the recording and the machines' comparisons.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,18 +11,22 @@
 #include <vector>
 
 #include "../cli/CommandLine.h"
+#include "../main/Main.h"
+#include "../match/Match.h"
+#include "../net/Rollback.h"
 #include "../net/Transport.h"
 
 class QSocketNotifier;
-class TFormMain;
 
 // The program's version, which every machine of a room must share (their games would differ).
 std::string ProgramVersion();
 
-// The game's part of one lockstep tick: the actions in order, then the tick itself unless a truce
-// holds. Returns the seats that began a truce in it; *exits tells whether the host's exit came in it
-// (it is not applied here).
-std::vector<int> RunLockstepTick(TFormMain& form, const TLockstepTick& tick, bool* exits = nullptr);
+namespace Net {
+// The most ticks a machine runs ahead of the confirmed ones (640 ms): more than the slowest path of a
+// joiner's inputs through the host to another joiner (2 × 180 ms on a slow link). Beyond it the machine
+// waits, and a correction never takes back more than this.
+inline constexpr std::uint32_t RollbackTicks = 16;
+}  // namespace Net
 
 class TNetworkLink {
 public:
@@ -41,6 +46,11 @@ public:
     std::function<void(bool catchingUp)> OnCatchUp;
 
     TNetEndpoint& Endpoint() { return *endpoint_; }
+    // The game as every machine confirmed it, tick by tick: what recordings watch. The window shows the
+    // game run ahead of it.
+    TMatch& Confirmed() { return confirmed_; }
+    // Running ahead (null before the games begin): corrections and their depth.
+    const TRollback* Rollback() const { return rollback_.get(); }
     int Seat() const { return endpoint_->Seat(); }
     bool Ended() const { return ended_; }
     // Test pace: ticks as fast as the lockstep allows instead of one every 40 ms.
@@ -63,8 +73,23 @@ private:
     void Note(const std::string& note);
     void MirrorOptions(const TLockstepTick& tick);
     void TakeNetNotes();
+    // A command of this machine for the lockstep, acting at once here when it takes it.
+    bool Queue(const TGameCommand& command);
+    void StartRollback(std::uint32_t confirmed);
+    // A tick every machine's inputs are in for: corrects the game run ahead and runs the confirmed game.
+    // True when the room ends with it.
+    bool Confirm(const TLockstepTick& tick);
+    // Whether this machine's game runs behind the others' (their inputs for later ticks are in).
+    bool Behind() const;
 
     TFormMain& form_;
+    TMatch confirmed_;
+    std::unique_ptr<TRollback> rollback_;
+    // Beside each moment the rollback keeps: what the window showed, and the cues heard in that tick.
+    std::vector<TFormMain::TLook> looks_;
+    std::vector<std::vector<TCue>> heard_;
+    bool rerunning_ = false;
+    std::vector<TCue> heardBefore_;   // running a tick again: its cues heard the first time, not yet again
     std::unique_ptr<TNetEndpoint> endpoint_;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::string hostAddress_;

@@ -114,7 +114,10 @@ int main(int argc, char** argv) {
         }
         if (!keys.Keep(endpoint->Room(), endpoint->SeatKey(), error)) return Fail(error);
     }
-    TGameRecording recording(game.Main(), TReplayStore(recordings));
+    TNetworkLink net(game.Main(), std::move(endpoint), "127.0.0.1", code);
+    net.Unpaced = true;
+    // The game recorded is the one every machine confirmed, as the program records it.
+    TGameRecording recording(net.Confirmed(), &game.Main(), TReplayStore(recordings));
     int recorded = 0;
     std::uint64_t digest = 14695981039346656037ull;
     recording.OnSaved = [&](const std::string& path) {
@@ -125,8 +128,6 @@ int main(int argc, char** argv) {
     };
     recording.OnFailure = [](const std::string& message) { std::fprintf(stderr, "net_game_peer: %s\n", message.c_str()); };
 
-    TNetworkLink net(game.Main(), std::move(endpoint), "127.0.0.1", code);
-    net.Unpaced = true;
     std::string ended;
     net.OnEnded = [&](const std::string& message) { ended = message; };
     // As the program does: a returning machine records the game it plays, not the host's history.
@@ -143,7 +144,9 @@ int main(int argc, char** argv) {
     std::uint64_t lastTickAt = NowMs(), longestWait = 0;
     int delay = 1;
     bool exited = false;   // this machine's program ends (the host's exit, or its own after the host's)
-    auto watchCommands = main.Match.BeforeCommand.Add([&games, &startAsked, &exited](const TGameCommand& c) {
+    // The games counted and compared are the confirmed ones, which every machine plays alike.
+    TMatch& confirmed = net.Confirmed();
+    auto watchCommands = confirmed.BeforeCommand.Add([&games, &startAsked, &exited](const TGameCommand& c) {
         if (c.kind == TEventKind::Start) ++games, startAsked = false;
         if (c.kind == TEventKind::Exit) exited = true;
     });
@@ -151,17 +154,17 @@ int main(int argc, char** argv) {
     auto finish = [&] {
         done = true;
         finalTick = ends.Lockstep()->NextTick() - 1;
-        finalHash = main.Match.Hash();
+        finalHash = confirmed.Hash();
         finalRecorded = recorded;
         finalDigest = digest;
     };
     const std::string hostEnded = "The host ended the network game after tick ";
     // The last game is played to its end, its recording saved: the state then is compared.
-    auto watchTicks = main.Match.AfterTick.Add([&] {
-        if (!done && games >= wantGames && main.PhaseNumber() == 0) {
+    auto watchTicks = confirmed.AfterTick.Add([&] {
+        if (!done && games >= wantGames && confirmed.PhaseNumber() == 0) {
             done = true;
             finalTick = ends.Lockstep()->NextTick() - 1;
-            finalHash = main.Match.Hash();
+            finalHash = confirmed.Hash();
             finalRecorded = recorded;
             finalDigest = digest;
         }

@@ -536,10 +536,10 @@ TEST(Joiner, CatchingUpRecordsOnlyTheGameItPlaysAndIsBounded) {
         auto joiner = JoinStranger(stranger, history);
         ASSERT_EQ(joiner->Seat(), 2);
         THeadlessGame game{4};
-        TGameRecording recording(game.Main(), TReplayStore(folder));
+        TNetworkLink link(game.Main(), std::move(joiner), "127.0.0.1", 55);
+        TGameRecording recording(link.Confirmed(), &game.Main(), TReplayStore(folder));
         int saved = 0;
         recording.OnSaved = [&](const std::string&) { ++saved; };
-        TNetworkLink link(game.Main(), std::move(joiner), "127.0.0.1", 55);
         link.OnCatchUp = [&recording](bool catchingUp) { recording.KeepFinishedGames(!catchingUp); };
         link.Unpaced = true;
         const std::uint64_t until = NowMs() + 5000;

@@ -273,7 +273,10 @@ void TNetworkLink::StartRollback(std::uint32_t confirmed) {
 bool TNetworkLink::Queue(const TGameCommand& command) {
     TLockstep* lockstep = endpoint_->Lockstep();
     if (!lockstep || !lockstep->Queue(command)) return false;
-    if (rollback_) rollback_->Act({command, endpoint_->Seat()});
+    // The lockstep takes a person's command for this machine's seat, whichever keys gave it.
+    TGameCommand queued = command;
+    if (queued.kind == TEventKind::Seat) queued.seat = endpoint_->Seat();
+    if (rollback_) rollback_->Act({queued, endpoint_->Seat()});
     return true;
 }
 

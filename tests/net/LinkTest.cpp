@@ -196,38 +196,47 @@ protected:
     std::unique_ptr<TNetworkLink> link;
 };
 
-TEST_F(HostAlone, CommandsAndTrucesTakeEffectOnTheirTickNotWhenGiven) {
+// This machine's commands act on its screen at once; the game every machine confirms takes them on
+// their tick.
+TEST_F(HostAlone, CommandsAndTrucesActAtOnceAndAreConfirmedOnTheirTick) {
+    const TMatch& confirmed = link->Confirmed();
     game.SetSeat(2, 3);   // before the games begin the host's settings act at once, here alone
     EXPECT_TRUE(main.State->Player(2).IsCom);
     game.Start();
-    EXPECT_EQ(main.PhaseNumber(), 0) << "the deal waits for its tick";
+    EXPECT_NE(main.PhaseNumber(), 0) << "the deal shows at once";
+    EXPECT_EQ(confirmed.PhaseNumber(), 0) << "and is confirmed on its tick";
     Ticks(2);
-    EXPECT_NE(main.PhaseNumber(), 0);
-    EXPECT_TRUE(main.State->Player(2).IsCom) << "the start carries the seats";
-    while (main.PhaseNumber() != 3) Ticks(1);
+    EXPECT_NE(confirmed.PhaseNumber(), 0);
+    EXPECT_TRUE(confirmed.State().Player(2).IsCom) << "the start carries the seats";
+    while (confirmed.PhaseNumber() != 3) Ticks(1);
 
-    // Any cluster drives this machine's seat: seat 3's "up" key moves seat 1.
+    // Any cluster drives this machine's seat: seat 3's "down" key moves seat 1.
     const TPoint before1 = main.State->Player(1).Cursor, before3 = main.State->Player(3).Cursor;
+    const TPoint confirmed1 = confirmed.State().Player(1).Cursor;
     main.SeatCommand(3, cmdDown);
-    EXPECT_EQ(main.State->Player(1).Cursor, before1) << "a command waits for its tick";
+    EXPECT_EQ(main.State->Player(1).Cursor.y, (before1.y + 1) % 12) << "the cursor moves at once";
+    EXPECT_EQ(confirmed.State().Player(1).Cursor, confirmed1);
     Ticks(2);
-    EXPECT_EQ(main.State->Player(1).Cursor.y, (before1.y + 1) % 12);
+    EXPECT_EQ(main.State->Player(1).Cursor.y, (before1.y + 1) % 12) << "and only once";
+    EXPECT_EQ(confirmed.State().Player(1).Cursor, main.State->Player(1).Cursor);
     EXPECT_EQ(main.State->Player(3).Cursor, before3);
 
-    // A truce asked for twice goes out once; it holds the game, and a key ends it on its tick.
+    // A truce asked for twice goes out once; it holds the game at once, and on its tick everywhere.
     main.SetTruce(true);
     main.SetTruce(true);
-    EXPECT_FALSE(main.State->GetPaused());
-    Ticks(2);
     EXPECT_TRUE(main.State->GetPaused());
     EXPECT_EQ(main.Caption(), QStringLiteral("鈴星鉱(休戦中)"));
+    Ticks(2);
+    EXPECT_TRUE(confirmed.State().GetPaused());
     EXPECT_EQ(link->Notes().back(), "Player 1 paused the game (its window lost the focus)");
     const std::uint64_t hash = main.Match.Hash();
     Ticks(5);
     EXPECT_EQ(main.Match.Hash(), hash) << "the game stood still in the truce";
+    EXPECT_EQ(confirmed.Hash(), hash);
     main.SetTruce(false);
-    Ticks(2);
     EXPECT_FALSE(main.State->GetPaused());
+    Ticks(2);
+    EXPECT_FALSE(confirmed.State().GetPaused());
 
     // After the results a window losing the focus (to the result window) pauses nothing worth a note.
     main.Button_QuitClick();

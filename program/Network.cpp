@@ -42,6 +42,11 @@ std::string LocalAddresses() {
     return list;
 }
 
+std::uint64_t NowNs() {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
 std::string SeatName(int seat) { return "Player " + std::to_string(seat); }
 }  // namespace
 
@@ -58,9 +63,10 @@ TNetworkLink::TNetworkLink(TFormMain& form, std::unique_ptr<TNetEndpoint> endpoi
     notifier_ = std::make_unique<QSocketNotifier>(endpoint_->Socket(), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
         endpoint_->Poll(0, NowMs());
-        // What these inputs confirm (and correct) shows now, as a key brings the idle poll at once; what
-        // they complete goes on to the others now (a host's relays), not at the next tick.
-        if (rollback_ || waitingSince_ != 0) Application->PollIdle();
+        // A tick that waits for these inputs runs now, as a key brings the idle poll at once; otherwise
+        // what they complete goes on to the others now (a host's relays), and what they confirm (or
+        // correct) shows with the next tick.
+        if (waitingSince_ != 0) Application->PollIdle();
         else endpoint_->Flush();
     });
     // Only the host ends a game with 結果清算.
@@ -247,11 +253,15 @@ void TNetworkLink::StartRollback(std::uint32_t confirmed) {
         form_.PutLookBack(looks_[slot(tick)]);
         if (rerunning_) heardBefore_ = heard_[slot(tick)];
     };
-    rollback_->OnRerunBegins = [this](std::uint32_t) {
+    rollback_->OnRerunBegins = [this](std::uint32_t from) {
         rerunning_ = true;
+        rerunDepth_ = std::min(rollback_->PredictedTick() + 1 - std::min(from, rollback_->PredictedTick() + 1), Net::RollbackTicks + 1);
+        rerunFromNs_ = NowNs();
         form_.HoldPainting(true);
     };
     rollback_->OnRerunEnds = [this] {
+        ++corrections_.byDepth[rerunDepth_];
+        corrections_.longestMs = std::max(corrections_.longestMs, static_cast<double>(NowNs() - rerunFromNs_) / 1e6);
         rerunning_ = false;
         heardBefore_.clear();
         form_.HoldPainting(false);
@@ -389,7 +399,7 @@ void TNetworkLink::Idle() {
         const std::uint32_t beat = Behind() ? Net::TickMs / 2 : Net::TickMs;
         if (!Unpaced && at - lastTick_ < beat) break;
         if (rollback_->PredictedTick() - rollback_->ConfirmedTick() >= Net::RollbackTicks) {
-            if (waitingSince_ == 0) waitingSince_ = at;
+            if (waitingSince_ == 0) waitingSince_ = at, ++corrections_.boundWaits;
             if (!waitNoted_ && at - waitingSince_ >= 500) {
                 waitNoted_ = true;
                 std::string seats;

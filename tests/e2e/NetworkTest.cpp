@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
@@ -15,6 +16,7 @@
 #include "GameScreen.h"
 #include "game/Game.h"
 #include "platform/Fonts.h"
+#include "net/LinkConditioner.h"
 #include "support/LocalNetwork.h"
 
 namespace {
@@ -301,6 +303,38 @@ TEST_F(Network, BothBoardsShowTheMovesTypedOnEachMachine) {
     EXPECT_EQ(Pixel(host.Shot(), host.game->MainRect, 131 + 31 * 11 + 29, 39 + 31 * 11 + 29), Cursor[4]);
     EXPECT_EQ(host.MainTitle(), QStringLiteral("鈴星鉱")) << "no truce on the way";
     EXPECT_EQ(joiner.MainTitle(), QStringLiteral("鈴星鉱"));
+}
+
+// A player's own keys show on the player's own screen at once, however far the host is: the joiner's
+// cursor moves on its screen while its key is still on the way to the host, which shows it on arrival.
+TEST_F(Network, AJoinersOwnCursorMovesOnItsScreenBeforeTheHostHasSeenTheKey) {
+    constexpr int OneWayMs = 400;
+    const int port = OpenRoom(QStringLiteral("4321"));
+    ASSERT_GT(port, 0) << host.game->Output().toStdString();
+    QString error;
+    ASSERT_TRUE(host.game->Started(error)) << error.toStdString();
+    TLinkConditioner link(static_cast<std::uint16_t>(port), {OneWayMs, 0, 0, 1, 0});
+    Join(link.Port(), QStringLiteral("4321"));
+    {
+        TOnScreen on(joiner.display);
+        ASSERT_TRUE(joiner.game->Started(error)) << error.toStdString();
+    }
+    StartWithIdleSeats();
+    if (HasFatalFailure()) return;
+    // Seat 2 starts in its corner, top right; seat 1's "left" key steers it (any cluster drives the own seat).
+    ASSERT_EQ(joiner.Board().cursors[11][0], 2);
+    ASSERT_EQ(host.Board().cursors[11][0], 2);
+    QElapsedTimer sinceKey;
+    sinceKey.start();
+    joiner.Type(QStringLiteral("a"));
+    ASSERT_TRUE(TDesktop::WaitFor([&] { return joiner.Board().cursors[10][0] == 2; }, 3000)) << "the joiner's cursor moved";
+    const qint64 joinerShowed = sinceKey.elapsed();
+    const TBoardView hostView = host.Board();
+    const qint64 hostRead = sinceKey.elapsed();
+    ASSERT_LT(hostRead, OneWayMs) << "the host's screen was read before the key could have reached it";
+    EXPECT_EQ(hostView.cursors[11][0], 2) << "the host has not seen the key yet (the joiner showed it after " << joinerShowed << " ms)";
+    EXPECT_TRUE(TDesktop::WaitFor([&] { return host.Board().cursors[10][0] == 2; }, 5000)) << "the host shows it once it arrives";
+    EXPECT_EQ(joiner.MainTitle(), QStringLiteral("鈴星鉱")) << "no truce on the way";
 }
 
 // A refused machine says why and ends; the host's room and game go on, without a box of its own, and

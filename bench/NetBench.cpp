@@ -32,6 +32,7 @@
 #include "LinkConditioner.h"
 #include "Measure.h"
 #include "QuietPlatform.h"
+#include "program/CorrectedView.h"
 #include "program/NetworkLink.h"
 #include "platform/Application.h"
 #include "platform/Fonts.h"
@@ -179,7 +180,7 @@ int Machine(int argc, char** argv) {
             const double cpu = 100 * (ProcessorSeconds() - (link ? link->ProcessorSeconds() : 0) - cpuFrom) / wall;
             double longest = 0;
             for (double g : gaps) longest = std::max(longest, g);
-            const TNetworkLink::TCorrections& c = net.CorrectionFigures();
+            const TCorrectedView::TFigures c = net.CorrectedView() ? net.CorrectedView()->Figures() : TCorrectedView::TFigures{};
             std::vector<double> depths;
             for (std::size_t d = 0; d < c.byDepth.size(); ++d) depths.insert(depths.end(), c.byDepth[d], static_cast<double>(d));
             char line[320];
@@ -190,7 +191,7 @@ int Machine(int argc, char** argv) {
                           static_cast<double>(to.sentDatagrams - from.sentDatagrams) / wall,
                           static_cast<double>(to.receivedDatagrams - from.receivedDatagrams) / wall, cpu, watch.CursorP95(), watch.StoneP95(),
                           60.0 * static_cast<double>(depths.size()) / wall, Median(depths),
-                          depths.empty() ? 0.0 : *std::max_element(depths.begin(), depths.end()), c.longestMs, c.boundWaits,
+                          depths.empty() ? 0.0 : *std::max_element(depths.begin(), depths.end()), c.longestMs, net.BoundWaits(),
                           longest - 40, gaps.size(), static_cast<double>(gaps.size()) / wall);
             figures = line;
         });

@@ -15,6 +15,7 @@
 #include "../forms/Option.h"
 #include "../platform/Application.h"
 #include "../main/Main.h"
+#include "CorrectedView.h"
 #include "NetworkLink.h"
 #include "Recording.h"
 
@@ -40,11 +41,6 @@ std::string LocalAddresses() {
     }
     freeifaddrs(all);
     return list;
-}
-
-std::uint64_t NowNs() {
-    using namespace std::chrono;
-    return static_cast<std::uint64_t>(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 std::string SeatName(int seat) { return "Player " + std::to_string(seat); }
@@ -82,7 +78,6 @@ TNetworkLink::TNetworkLink(TFormMain& form, std::unique_ptr<TNetEndpoint> endpoi
 TNetworkLink::~TNetworkLink() {
     form_.Divert = nullptr;
     form_.DrivenIdle = nullptr;
-    form_.HearCue = nullptr;
     if (Application) Application->SetNoticesHoldTicks(true);
 }
 
@@ -238,46 +233,9 @@ void TNetworkLink::Begin() {
 }
 
 void TNetworkLink::StartRollback(std::uint32_t confirmed) {
+    correctedView_.reset();
     rollback_ = std::make_unique<TRollback>(form_.Match, endpoint_->Seat(), Net::RollbackTicks, confirmed);
-    looks_.assign(Net::RollbackTicks + 2, {});
-    heard_.assign(Net::RollbackTicks + 2, {});
-    const auto slot = [](std::uint32_t tick) { return tick % (Net::RollbackTicks + 2); };
-    // What the window showed before a tick goes back with the match, and the ticks run again draw over
-    // it: a correction changes the screen only where the corrected game differs, in one picture.
-    rollback_->OnKept = [this, slot](std::uint32_t tick) {
-        form_.KeepLook(looks_[slot(tick)]);
-        if (rerunning_) heardBefore_ = heard_[slot(tick)];
-        else heard_[slot(tick)].clear();
-    };
-    rollback_->OnPutBack = [this, slot](std::uint32_t tick) {
-        form_.PutLookBack(looks_[slot(tick)]);
-        if (rerunning_) heardBefore_ = heard_[slot(tick)];
-    };
-    rollback_->OnRerunBegins = [this](std::uint32_t from) {
-        rerunning_ = true;
-        rerunDepth_ = std::min(rollback_->PredictedTick() + 1 - std::min(from, rollback_->PredictedTick() + 1), Net::RollbackTicks + 1);
-        rerunFromNs_ = NowNs();
-        form_.HoldPainting(true);
-    };
-    rollback_->OnRerunEnds = [this] {
-        ++corrections_.byDepth[rerunDepth_];
-        corrections_.longestMs = std::max(corrections_.longestMs, static_cast<double>(NowNs() - rerunFromNs_) / 1e6);
-        rerunning_ = false;
-        heardBefore_.clear();
-        form_.HoldPainting(false);
-    };
-    // Each event is heard once: a tick run again plays only the cues its first run did not.
-    form_.HearCue = [this, slot](TCue cue) {
-        if (rerunning_) {
-            const auto was = std::find(heardBefore_.begin(), heardBefore_.end(), cue);
-            if (was != heardBefore_.end()) {
-                heardBefore_.erase(was);
-                return false;
-            }
-        }
-        heard_[slot(rollback_->RunningTick())].push_back(cue);
-        return true;
-    };
+    correctedView_ = std::make_unique<TCorrectedView>(form_, *rollback_, Net::RollbackTicks);
 }
 
 bool TNetworkLink::Queue(const TGameCommand& command) {
@@ -399,7 +357,7 @@ void TNetworkLink::Idle() {
         const std::uint32_t beat = Behind() ? Net::TickMs / 2 : Net::TickMs;
         if (!Unpaced && at - lastTick_ < beat) break;
         if (rollback_->PredictedTick() - rollback_->ConfirmedTick() >= Net::RollbackTicks) {
-            if (waitingSince_ == 0) waitingSince_ = at, ++corrections_.boundWaits;
+            if (waitingSince_ == 0) waitingSince_ = at, ++boundWaits_;
             if (!waitNoted_ && at - waitingSince_ >= 500) {
                 waitNoted_ = true;
                 std::string seats;
@@ -468,3 +426,5 @@ std::vector<std::string> TNetworkLink::StatusLines() const {
 }
 
 std::string ProgramVersion() { return SUZUBOSHI_VERSION; }
+
+bool TNetworkLink::Rerunning() const { return correctedView_ && correctedView_->Rerunning(); }

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "../cli/CommandLine.h"
-#include "../main/Main.h"
 #include "../match/Match.h"
 #include "../net/Rollback.h"
 #include "../net/Transport.h"
 
 class QSocketNotifier;
+class TCorrectedView;
+class TFormMain;
 
 // The program's version, which every machine of a room must share (their games would differ).
 std::string ProgramVersion();
@@ -52,15 +53,11 @@ public:
     // Running ahead (null before the games begin): corrections and their depth.
     const TRollback* Rollback() const { return rollback_.get(); }
     // Ticks are being run again (a correction): the commands the match sees now were seen before.
-    bool Rerunning() const { return rerunning_; }
-    // What corrections cost this machine: how many went how many ticks back, the longest one took
-    // (ms of the wall clock), and how often this machine had to wait at the bound.
-    struct TCorrections {
-        std::vector<std::uint32_t> byDepth = std::vector<std::uint32_t>(Net::RollbackTicks + 2);
-        double longestMs = 0;
-        std::uint32_t boundWaits = 0;
-    };
-    const TCorrections& CorrectionFigures() const { return corrections_; }
+    bool Rerunning() const;
+    // What corrections cost this machine (none before the games begin).
+    const TCorrectedView* CorrectedView() const { return correctedView_.get(); }
+    // How often this machine had to wait at the bound of running ahead.
+    std::uint32_t BoundWaits() const { return boundWaits_; }
     int Seat() const { return endpoint_->Seat(); }
     bool Ended() const { return ended_; }
     // Test pace: ticks as fast as the lockstep allows instead of one every 40 ms.
@@ -95,14 +92,8 @@ private:
     TFormMain& form_;
     TMatch confirmed_;
     std::unique_ptr<TRollback> rollback_;
-    // Beside each moment the rollback keeps: what the window showed, and the cues heard in that tick.
-    std::vector<TFormMain::TLook> looks_;
-    std::vector<std::vector<TCue>> heard_;
-    bool rerunning_ = false;
-    TCorrections corrections_;
-    std::uint32_t rerunDepth_ = 0;
-    std::uint64_t rerunFromNs_ = 0;
-    std::vector<TCue> heardBefore_;   // running a tick again: its cues heard the first time, not yet again
+    std::unique_ptr<TCorrectedView> correctedView_;
+    std::uint32_t boundWaits_ = 0;
     std::unique_ptr<TNetEndpoint> endpoint_;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::string hostAddress_;

@@ -237,6 +237,9 @@ TEST_F(HostAlone, CommandsAndTrucesActAtOnceAndAreConfirmedOnTheirTick) {
     EXPECT_FALSE(main.State->GetPaused());
     Ticks(2);
     EXPECT_FALSE(confirmed.State().GetPaused());
+    // The status window says what a player feels.
+    const std::vector<std::string> lines = link->StatusLines();
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Your keys act at once", 0) == 0; }), lines.end());
 
     // After the results a window losing the focus (to the result window) pauses nothing worth a note.
     main.Button_QuitClick();

@@ -97,5 +97,7 @@ void TFormMain::PutLookBack(const TLook& look) {
 }
 
 void TFormMain::HoldPainting(bool hold) {
-    if (ImageMain) ImageMain->HoldPainting(hold);
+    // Holds nest: a run of corrections holds the painting, and so does each of them.
+    paintingHolds_ += hold ? 1 : -1;
+    if (ImageMain && paintingHolds_ == (hold ? 1 : 0)) ImageMain->HoldPainting(hold);
 }

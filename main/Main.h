@@ -183,7 +183,8 @@ public:
     };
     void KeepLook(TLook& into) const;
     void PutLookBack(const TLook& look);
-    // Held, the board's drawing waits to reach the screen as one picture (ticks run again).
+    // Held, the board's drawing waits to reach the screen as one picture (ticks run again). Each hold
+    // is released once.
     void HoldPainting(bool hold);
 
     // Sound.
@@ -211,6 +212,7 @@ private:
     // What each board cell shows now.
     std::array<TLook::TCell, BoardSize * BoardSize> cells_{};
     TCue openCue_ = TCue::Set;
+    int paintingHolds_ = 0;
     // [kind][player]: score, name, control, ball, point and pop-up panels.
     std::array<std::array<TPanel*, PlayerCount + 1>, 6> panels_{};
 };

@@ -178,6 +178,8 @@ void TNetworkLink::TakeNetNotes() {
     // dropped this machine).
     const TLockstep* lockstep = endpoint_->Lockstep();
     if (lockstep && lockstep->Alone() && !endpoint_->IsHost()) {
+        // The game stands where this machine last agreed with the others.
+        if (rollback_) rollback_->Settle();
         std::string message =
             "The network game ends here: " + (lastNetNote_.empty() ? std::string("the host has left") : lastNetNote_) + ".";
         if (lockstep->MayJoinAgain())
@@ -324,6 +326,11 @@ void TNetworkLink::Idle() {
         return;
     }
     // Every tick confirmed since the last turn corrects the game run ahead, in one picture.
+    form_.HoldPainting(true);
+    struct TRelease {
+        TFormMain& form;
+        ~TRelease() { form.HoldPainting(false); }
+    } release{form_};
     while (!lockstep->Alone()) {
         const auto tick = lockstep->Step(NowMs());
         if (!tick) break;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target of the lockstep's rules: a room of the host and two honest joiners on a made-up
 // clock, and a fourth seat whose every message, keep-alive and silence comes from the fuzzer's bytes.
-// Whatever the stranger does, no machine runs a tick twice or skips one, the honest machines run the
-// same actions (their games' hashes agree tick for tick), and what a lockstep holds stays bounded.
+// The honest machines play real games run ahead of their confirmed ticks, as the program does, so
+// the stranger's inputs reach real matches. Whatever the stranger does, no machine confirms a tick
+// twice or skips one, the honest machines' confirmed games agree tick for tick, and what a lockstep
+// holds stays bounded.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,21 +12,33 @@
 #include <memory>
 
 #include "net/Lockstep.h"
+#include "net/Rollback.h"
 
 namespace {
 constexpr int Stranger = 4;
 
 struct TRoom {
     std::array<std::unique_ptr<TLockstep>, 4> machines;   // seats 1..3: the host and two honest joiners
+    std::array<std::unique_ptr<TMatch>, 4> games;
+    std::array<std::unique_ptr<TRollback>, 4> ahead;
     std::array<std::uint32_t, 4> lastTick{};
-    std::array<std::uint64_t, 4> state{};
     std::map<std::uint32_t, std::uint64_t> hashAt;        // the first honest machine's hash of each tick
     std::uint64_t now = 0;
     std::uint32_t strangerSent = 0;                       // the last tick the stranger sent inputs for
     unsigned steps = 0;
 
     TRoom() {
-        for (int s = 1; s <= 3; ++s) machines[static_cast<std::size_t>(s)] = std::make_unique<TLockstep>(s, 0b1111, 0);
+        for (int s = 1; s <= 3; ++s) {
+            const auto i = static_cast<std::size_t>(s);
+            machines[i] = std::make_unique<TLockstep>(s, 0b1111, 0);
+            machines[i]->RunAhead();
+            games[i] = std::make_unique<TMatch>();
+            ahead[i] = std::make_unique<TRollback>(*games[i], s, 16);
+        }
+    }
+    // A command of an honest machine: to its lockstep, and at once into its game.
+    void Give(int seat, const TGameCommand& command) {
+        if (At(seat).Queue(command)) ahead[static_cast<std::size_t>(seat)]->Act({command, seat});
     }
     TLockstep& At(int seat) { return *machines[static_cast<std::size_t>(seat)]; }
 
@@ -56,16 +70,22 @@ struct TRoom {
                         m.Heard(p, now);
                         m.RoundTrip(p, 2);
                     }
-                if (steps % 7 == static_cast<unsigned>(s)) m.Queue(TGameCommand::SeatCommand(s, static_cast<int>(steps % 5)));
+                TRollback& game = *ahead[static_cast<std::size_t>(s)];
+                if (s == 1 && steps == 1) Give(1, TGameCommand::Start(7));
+                if (steps % 7 == static_cast<unsigned>(s)) Give(s, TGameCommand::SeatCommand(s, static_cast<int>(steps % 5)));
+                // Every other step (40 ms) the next tick runs ahead with this machine's own inputs.
+                if (steps % 2 == 0 && game.PredictedTick() - game.ConfirmedTick() < 16)
+                    if (const auto own = m.SendThrough(game.PredictedTick() + 1)) {
+                        std::vector<TAction> actions;
+                        for (const TGameCommand& c : *own) actions.push_back({c, s});
+                        game.Predict(actions);
+                    }
                 while (auto tick = m.Step(now)) {
                     auto& last = lastTick[static_cast<std::size_t>(s)];
-                    if (tick->tick != last + 1) __builtin_trap();   // a tick run twice, or one skipped
+                    if (tick->tick != last + 1) __builtin_trap();   // a tick confirmed twice, or one skipped
                     last = tick->tick;
-                    std::uint64_t& h = state[static_cast<std::size_t>(s)];
-                    for (const TAction& a : tick->actions)
-                        h = h * 1099511628211ULL ^ (static_cast<std::uint64_t>(a.command.kind) * 1000 +
-                                                                     static_cast<std::uint64_t>(a.command.seat) * 10 + a.command.value);
-                    h = h * 31 + tick->tick;
+                    game.Confirm(*tick);
+                    const std::uint64_t h = game.ConfirmedHash();
                     const auto [known, fresh] = hashAt.emplace(tick->tick, h);
                     if (!fresh && known->second != h) __builtin_trap();   // the honest games differ
                     m.Hashed(tick->tick, h);

@@ -305,15 +305,17 @@ TEST_F(Network, BothBoardsShowTheMovesTypedOnEachMachine) {
     EXPECT_EQ(joiner.MainTitle(), QStringLiteral("鈴星鉱"));
 }
 
-// A player's own keys show on the player's own screen at once, however far the host is: the joiner's
-// cursor moves on its screen while its key is still on the way to the host, which shows it on arrival.
+// A player's own keys show on the player's own screen at once, however slow the way to the host: the
+// link stalls both ways, and the joiner's cursor moves on its screen while its key, and every input of
+// the host, is held on the way; the host shows the move once it arrives.
 TEST_F(Network, AJoinersOwnCursorMovesOnItsScreenBeforeTheHostHasSeenTheKey) {
-    constexpr int OneWayMs = 400;
+    // Everything on the link arrives this much later (below the 3 s of silence that drop a machine).
+    constexpr int HeldMs = 2500;
     const int port = OpenRoom(QStringLiteral("4321"));
     ASSERT_GT(port, 0) << host.game->Output().toStdString();
     QString error;
     ASSERT_TRUE(host.game->Started(error)) << error.toStdString();
-    TLinkConditioner link(static_cast<std::uint16_t>(port), {OneWayMs, 0, 0, 1, 0});
+    TLinkConditioner link(static_cast<std::uint16_t>(port), {20, 0, 0, 1, 0});
     Join(link.Port(), QStringLiteral("4321"));
     {
         TOnScreen on(joiner.display);
@@ -324,14 +326,19 @@ TEST_F(Network, AJoinersOwnCursorMovesOnItsScreenBeforeTheHostHasSeenTheKey) {
     // Seat 2 starts in its corner, top right; seat 1's "left" key steers it (any cluster drives the own seat).
     ASSERT_EQ(joiner.Board().cursors[11][0], 2);
     ASSERT_EQ(host.Board().cursors[11][0], 2);
-    QElapsedTimer sinceKey;
-    sinceKey.start();
+    link.Hold(HeldMs);
+    QElapsedTimer sinceHold;
+    sinceHold.start();
+    // A while into the stall: a machine that waited for the others' inputs before its ticks would be
+    // standing still by now.
+    TDesktop::Sleep(300);
     joiner.Type(QStringLiteral("a"));
-    ASSERT_TRUE(TDesktop::WaitFor([&] { return joiner.Board().cursors[10][0] == 2; }, 3000)) << "the joiner's cursor moved";
-    const qint64 joinerShowed = sinceKey.elapsed();
+    ASSERT_TRUE(TDesktop::WaitFor([&] { return joiner.Board().cursors[10][0] == 2; }, 1500)) << "the joiner's cursor moved";
+    const qint64 joinerShowed = sinceHold.elapsed();
     const TBoardView hostView = host.Board();
-    const qint64 hostRead = sinceKey.elapsed();
-    ASSERT_LT(hostRead, OneWayMs) << "the host's screen was read before the key could have reached it";
+    const qint64 hostRead = sinceHold.elapsed();
+    ASSERT_LT(hostRead, HeldMs) << "the host's screen was read before the key could have reached it";
+    EXPECT_LT(joinerShowed, HeldMs) << "the joiner showed its key before the stall ended";
     EXPECT_EQ(hostView.cursors[11][0], 2) << "the host has not seen the key yet (the joiner showed it after " << joinerShowed << " ms)";
     EXPECT_TRUE(TDesktop::WaitFor([&] { return host.Board().cursors[10][0] == 2; }, 5000)) << "the host shows it once it arrives";
     EXPECT_EQ(joiner.MainTitle(), QStringLiteral("鈴星鉱")) << "no truce on the way";

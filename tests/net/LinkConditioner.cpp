@@ -60,6 +60,8 @@ double TLinkConditioner::ProcessorSeconds() {
     return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
 }
 
+void TLinkConditioner::Hold(unsigned ms) { holdUntilUs_ = NowUs() + std::uint64_t{ms} * 1000; }
+
 bool TLinkConditioner::Lost(bool toHost, std::mt19937_64& random) {
     if (shape_.burstMs == 0) return random() % 100 < shape_.lossPercent;
     // Bursts begin at random moments (a Poisson process) at the rate that puts lossPercent of the
@@ -115,7 +117,9 @@ void TLinkConditioner::Run() {
             }
             if (Lost(i == 0, random)) continue;
             const long spread = static_cast<long>(random() % (2 * shape_.jitterMs + 1)) - static_cast<long>(shape_.jitterMs);
-            const std::uint64_t due = NowUs() + static_cast<std::uint64_t>(static_cast<long>(shape_.delayMs) + spread) * 1000;
+            std::uint64_t due = NowUs() + static_cast<std::uint64_t>(static_cast<long>(shape_.delayMs) + spread) * 1000;
+            // Held up on the way: it arrives when the hold ends.
+            due = std::max(due, holdUntilUs_.load());
             queue.emplace(due, TDatagram{i == 0, std::vector<char>(buffer, buffer + n)});
         }
     }

@@ -27,6 +27,8 @@ public:
     TLinkConditioner& operator=(const TLinkConditioner&) = delete;
     // The port the joiner connects to instead of the host's.
     std::uint16_t Port() const { return port_; }
+    // Everything sent either way from now on arrives only after `ms` (a link that stalls).
+    void Hold(unsigned ms);
     // Processor seconds the relay has used: not the game's, so a benchmark leaves them out.
     double ProcessorSeconds();
 
@@ -42,5 +44,6 @@ private:
     int far_ = -1;    // the host's side, connected to it
     std::uint16_t port_ = 0;
     std::atomic<bool> stop_{false};
+    std::atomic<std::uint64_t> holdUntilUs_{0};
     std::thread thread_;
 };

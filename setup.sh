@@ -3,7 +3,7 @@
 # then configures and builds. Sourced, not run.
 
 # Packages to build and run the game.
-SUZUBOSHI_RUN_PACKAGES=(g++ make cmake ninja-build pkg-config qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins
+SUZUBOSHI_RUN_PACKAGES=(g++ make cmake ninja-build pkg-config qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins qt6-tools-dev qt6-l10n-tools
     libsndfile1-dev libxcb1-dev libsdl2-dev libenet-dev fonts-ipafont-gothic)
 # Packages the tests add: test frameworks, a virtual X server with a window manager, a key typist, a
 # sound server and its client library, and network namespaces for a local network of the tests' own.

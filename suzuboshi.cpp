@@ -21,6 +21,7 @@
 #include "program/ControllerLink.h"
 #include "program/GameWindows.h"
 #include "main/Main.h"
+#include "i18n/Translations.h"
 #include "program/NetworkLink.h"
 #include "program/Playback.h"
 #include "program/Recording.h"
@@ -110,6 +111,8 @@ int Run(int argc, char** argv, TCommandLine& line) {
     }
     QApplication app(argc, argv);
     InstallFontSubstitutes();
+    // The windows speak the player's language: the designed Japanese, or English.
+    InstallTranslations(LanguageOfEnvironment());
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setFont(UiFont(12));
     QApplication::setApplicationName(QStringLiteral("suzuboshi"));

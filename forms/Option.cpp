@@ -18,7 +18,7 @@ constexpr TCommand LegendKeys[5] = {cmdUp, cmdLeft, cmdPlace, cmdRight, cmdDown}
 
 TFormOption::TFormOption() {
     setObjectName(QStringLiteral("FormOption"));
-    SetCaption(QStringLiteral("鈴星鉱おぷしょん"));
+    SetCaption(tr("鈴星鉱おぷしょん"));
     SetBorder(TBorder::Dialog);
     SetStayOnTop(true);
     SetClientSize(492, 255);
@@ -32,28 +32,27 @@ TFormOption::TFormOption() {
     ImageTitle->setPixmap(QPixmap(QStringLiteral(":/title.png")));
 
     auto makeButton = [this](const char* name, int left, int top, int width, int height, const char* caption) {
-        auto* button = new TButton(this, QString::fromLatin1(name), left, top, width, height, QString::fromUtf8(caption));
+        auto* button = new TButton(this, QString::fromLatin1(name), left, top, width, height, tr(caption));
         button->setFont(UiFont(16, true));
         button->SetFontColor(clWindowText);
         return button;
     };
-    ButtonStart = makeButton("ButtonStart", 16, 152, 89, 49, "争奪開始");
-    ButtonRestart = makeButton("ButtonRestart", 104, 152, 81, 49, "争奪再開");
+    ButtonStart = makeButton("ButtonStart", 16, 152, 89, 49, QT_TR_NOOP("争奪開始"));
+    ButtonRestart = makeButton("ButtonRestart", 104, 152, 81, 49, QT_TR_NOOP("争奪再開"));
     ButtonRestart->setEnabled(false);
-    ButtonHelp = makeButton("ButtonHelp", 16, 200, 105, 41, "説明書召喚");
-    ButtonExit = makeButton("ButtonExit", 120, 200, 65, 41, "終決");
+    ButtonHelp = makeButton("ButtonHelp", 16, 200, 105, 41, QT_TR_NOOP("説明書召喚"));
+    ButtonExit = makeButton("ButtonExit", 120, 200, 65, 41, QT_TR_NOOP("終決"));
     ButtonStart->OnClick = [this] { ButtonStartClick(); };
     ButtonRestart->OnClick = [this] { ButtonRestartClick(); };
     ButtonHelp->OnClick = [this] { ButtonHelpClick(); };
     ButtonExit->OnClick = [this] { ButtonExitClick(); };
 
-    const QStringList seatItems = {QStringLiteral("人力"), QStringLiteral("カラクリ武者"), QStringLiteral("夜鴉衆"),
-                                   QStringLiteral("赤い彗星")};
+    const QStringList seatItems = {tr("人力"), tr("カラクリ武者"), tr("夜鴉衆"), tr("赤い彗星")};
     TRadioGroup** groups[4] = {&RadioGroup_Player1Control, &RadioGroup_Player2Control, &RadioGroup_Player3Control,
                                &RadioGroup_Player4Control};
     for (int seat = 1; seat <= 4; ++seat) {
         auto* group = new TRadioGroup(this, QStringLiteral("RadioGroup_Player%1Control").arg(seat), 200,
-                                      8 + 48 * (seat - 1), 225, 41, QStringLiteral("Player %1").arg(seat), seatItems, 2);
+                                      8 + 48 * (seat - 1), 225, 41, tr("Player %1").arg(seat), seatItems, 2);
         group->SetItemIndex(0);
         *groups[seat - 1] = group;
     }
@@ -63,8 +62,7 @@ TFormOption::TFormOption() {
     RadioGroup_Player4Control->OnClick = [this] { RadioGroup_Player4ControlClick(); };
 
     RadioGroup_GameProgress = new TRadioGroup(this, QStringLiteral("RadioGroup_GameProgress"), 200, 208, 281, 41,
-                                              QStringLiteral("げぇむ進行方法"),
-                                              {QStringLiteral("リアルタイム"), QStringLiteral("順番に")}, 2);
+                                              tr("げぇむ進行方法"), {tr("リアルタイム"), tr("順番に")}, 2);
     RadioGroup_GameProgress->SetItemIndex(0);
     RadioGroup_GameProgress->OnClick = [this] { RadioGroup_GameProgressClick(); };
 

@@ -7,9 +7,13 @@
 #include "../platform/Controls.h"
 #include "../platform/Forms.h"
 
+#include <QCoreApplication>
+
 class QLabel;
 
 class TFormOption : public TForm {
+    Q_DECLARE_TR_FUNCTIONS(TFormOption)
+
 public:
     TFormOption();
 

@@ -54,20 +54,18 @@ void TFormMain::DrawLook(int x, int y, const TLook::TCell& cell) {
 
 void TFormMain::KeepLook(TLook& into) const {
     into.cells = cells_;
-    into.panels.resize(panels_.size() * PlayerCount + 1);
-    std::size_t i = 0;
-    auto keep = [&into, &i](const TPanel* panel) {
-        TLook::TPanelLook& look = into.panels[i++];
+    const std::vector<TPanel*> panels = Panels();
+    into.panels.resize(panels.size());
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        const TPanel* panel = panels[i];
+        TLook::TPanelLook& look = into.panels[i];
         look.caption = panel->Caption();
         look.color = panel->Color();
         look.fontColor = panel->FontColor();
         look.font = panel->Font();
         look.tag = panel->Tag;
         look.visible = panel->isVisibleTo(panel->parentWidget());
-    };
-    for (const auto& kind : panels_)
-        for (int p = 1; p <= PlayerCount; ++p) keep(kind[static_cast<std::size_t>(p)]);
-    keep(Panel_Message);
+    }
     into.resultsShown = FormResult && FormResult->Showing();
 }
 
@@ -78,21 +76,19 @@ void TFormMain::PutLookBack(const TLook& look) {
                 const TLook::TCell& cell = look.cells[static_cast<std::size_t>(y * BoardSize + x)];
                 if (!(CellLook(x, y) == cell)) DrawLook(x, y, cell);
             }
-    if (look.panels.size() != panels_.size() * PlayerCount + 1) return;
-    std::size_t i = 0;
+    const std::vector<TPanel*> panels = Panels();
+    if (look.panels.size() != panels.size()) return;
     // Only what differs is set: an unchanged panel is not painted again.
-    auto putBack = [&look, &i](TPanel* panel) {
-        const TLook::TPanelLook& was = look.panels[i++];
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        TPanel* panel = panels[i];
+        const TLook::TPanelLook& was = look.panels[i];
         if (panel->Caption() != was.caption) panel->SetCaption(was.caption);
         if (panel->Color() != was.color) panel->SetColor(was.color);
         if (panel->FontColor() != was.fontColor) panel->SetFontColor(was.fontColor);
         if (panel->Font() != was.font) panel->SetFont(was.font);
         panel->Tag = was.tag;
         if (panel->isVisibleTo(panel->parentWidget()) != was.visible) panel->setVisible(was.visible);
-    };
-    for (const auto& kind : panels_)
-        for (int p = 1; p <= PlayerCount; ++p) putBack(kind[static_cast<std::size_t>(p)]);
-    putBack(Panel_Message);
+    }
     if (FormResult && FormResult->Showing() && !look.resultsShown) HideResults();
 }
 

@@ -3,6 +3,7 @@
 // The main window: the board picture, the players' panels, the game clock and phases, the keys and
 // every operation that plays the game on the one game state.
 #include <QChar>
+#include <QCoreApplication>
 #include <QFont>
 #include <QString>
 #include <array>
@@ -24,6 +25,8 @@
 
 // The main window renders what its match tells and turns input into the match's commands.
 class TFormMain : public TForm, public TMatchView {
+    Q_DECLARE_TR_FUNCTIONS(TFormMain)
+
 public:
     TFormMain();
     ~TFormMain() override;
@@ -196,6 +199,8 @@ public:
     // hears each event once, though its ticks may run again.
     std::function<bool(TCue)> HearCue;
 
+    // Every panel of the window: by kind and player, then the banner.
+    std::vector<TPanel*> Panels() const;
     // Panels found by player number.
     TPanel* ScorePanel(int player) const;
     TPanel* NamePanel(int player) const;

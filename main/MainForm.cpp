@@ -5,7 +5,14 @@
 #include "../game/Random.h"
 #include "../platform/Clock.h"
 #include "../platform/Fonts.h"
+#include "../i18n/Translations.h"
 #include "Main.h"
+
+namespace {
+// The captions the game writes (its title, and the title in a truce), for the translations.
+[[maybe_unused]] const char* const Captions[] = {QT_TRANSLATE_NOOP("TFormMain", "鈴星鉱"),
+                                                 QT_TRANSLATE_NOOP("TFormMain", "鈴星鉱(休戦中)")};
+}  // namespace
 
 TFormMain* FormMain = nullptr;
 
@@ -20,7 +27,7 @@ TColor PlayerColor(int player) {
 
 TFormMain::TFormMain() {
     setObjectName(QStringLiteral("FormMain"));
-    SetCaption(QString::fromUtf8(TitleCaption));
+    SetCaption(tr(TitleCaption));
     SetBorder(TBorder::Single);
     SetClientSize(632, 453);
     SetFontColor(clWhite);
@@ -51,7 +58,7 @@ TPanel* MakePanel(QWidget* parent, const char* name, int left, int top, int widt
 }  // namespace
 
 void TFormMain::CreateComponents() {
-    const QString ryo = QStringLiteral("0 両"), tsubo = QStringLiteral("0 坪"), pts = QStringLiteral("0 pts");
+    const QString ryo = tr("%1 両").arg(0), tsubo = tr("%1 坪").arg(0), pts = QStringLiteral("0 pts");
     const QString manual = QStringLiteral("Manual");
     const TColor p1 = PlayerColor(1), p2 = PlayerColor(2), p3 = PlayerColor(3), p4 = PlayerColor(4);
 
@@ -72,16 +79,16 @@ void TFormMain::CreateComponents() {
     PanelCommand = MakePanel(this, "PanelCommand", 8, 144, 113, 161, clGreen, clWhite, 12, false, QString());
     PanelCommand->SetBevelInner(TBevelCut::Lowered);
     auto makeButton = [this](const char* name, int top, int height, const char* caption) {
-        auto* button = new TButton(PanelCommand, QString::fromLatin1(name), 8, top, 97, height, QString::fromUtf8(caption));
+        auto* button = new TButton(PanelCommand, QString::fromLatin1(name), 8, top, 97, height, tr(caption));
         button->setFont(UiFont(16, true));
         // Button faces keep the system's text colour, as desktop buttons do: white on a light face
         // would not be readable.
         button->SetTabStop(false);
         return button;
     };
-    Button_ShowOption = makeButton("Button_ShowOption", 16, 41, "おぷしょん");
-    Button_Quit = makeButton("Button_Quit", 80, 25, "結果清算");
-    Button_Exit = makeButton("Button_Exit", 120, 25, "争奪終了");
+    Button_ShowOption = makeButton("Button_ShowOption", 16, 41, QT_TR_NOOP("おぷしょん"));
+    Button_Quit = makeButton("Button_Quit", 80, 25, QT_TR_NOOP("結果清算"));
+    Button_Exit = makeButton("Button_Exit", 120, 25, QT_TR_NOOP("争奪終了"));
     Button_ShowOption->OnClick = [this] { Button_ShowOptionClick(); };
     Button_Quit->OnClick = [this] { Button_QuitClick(); };
     Button_Exit->OnClick = [this] { Button_ExitClick(); };
@@ -118,6 +125,10 @@ void TFormMain::CreateComponents() {
     for (size_t kind = 0; kind < 6; ++kind)
         for (int p = 1; p <= PlayerCount; ++p)
             panels_[kind][static_cast<size_t>(p)] = FindPanel(QString::fromLatin1(kinds[kind]).arg(p));
+    // A translated text that is wider than its designed box is drawn smaller there; the designed
+    // Japanese keeps its sizes.
+    if (InstalledLanguage() != TLanguage::Japanese)
+        for (TPanel* panel : Panels()) panel->ShrinkToFit = true;
 
     ImageList = std::make_unique<TImageList>(Board::DiscSize, Board::DiscSize, 5,
                                              [](int index, int scale) { return Artwork::Disc(index, scale); });
@@ -127,7 +138,7 @@ void TFormMain::FormCreate() {
     LastTick = timeGetTime();
     State = &Match.State();
     State->Rng.Randomize();
-    State->CaptionSink = [this](const char* caption) { SetCaption(QString::fromUtf8(caption)); };
+    State->CaptionSink = [this](const char* caption) { SetCaption(tr(caption)); };
     ComPlanner = &Match.Com();
     Match.SetView(this);
     ClearView();
@@ -141,6 +152,14 @@ void TFormMain::FormDestroy() {
 }
 
 TPanel* TFormMain::FindPanel(const QString& name) const { return findChild<TPanel*>(name); }
+
+std::vector<TPanel*> TFormMain::Panels() const {
+    std::vector<TPanel*> all;
+    for (const auto& kind : panels_)
+        for (int p = 1; p <= PlayerCount; ++p) all.push_back(kind[static_cast<std::size_t>(p)]);
+    all.push_back(Panel_Message);
+    return all;
+}
 
 TPanel* TFormMain::ScorePanel(int player) const { return panels_[0][static_cast<size_t>(player)]; }
 TPanel* TFormMain::NamePanel(int player) const { return panels_[1][static_cast<size_t>(player)]; }

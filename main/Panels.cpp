@@ -7,6 +7,9 @@
 namespace {
 QString Decimal(std::int64_t value) { return QString::number(value); }
 
+QString Money(std::int64_t value) { return TFormMain::tr("%1 両").arg(Decimal(value)); }
+QString Stones(std::int64_t value) { return TFormMain::tr("%1 坪").arg(Decimal(value)); }
+
 // The biggest font the pop-up boxes ask for; a bigger size would be clipped to the box all the same.
 constexpr std::int64_t MaxPopupPoints = 1000;
 }  // namespace
@@ -21,7 +24,7 @@ void TFormMain::ShowIncomePopup(int player, std::int64_t gain) {
     const int highestBit = 63 - std::countl_zero(static_cast<std::uint64_t>(gain));
     box->SetFontSize(10 + highestBit);
     box->SetFontColor(clBlack);
-    box->SetCaption(QStringLiteral("+") + Decimal(gain) + QStringLiteral("両"));
+    box->SetCaption(TFormMain::tr("+%1両").arg(Decimal(gain)));
     box->Tag = 2 * box->FontSize();
 }
 
@@ -32,7 +35,7 @@ void TFormMain::ShowPenaltyPopup(int player, std::int64_t divisor, int exponent)
     box->SetFontSize(static_cast<int>(points));
     box->SetFontColor(clRed);
     const QString shown = inRange ? Decimal(divisor) : QStringLiteral("2^") + QString::number(exponent);
-    box->SetCaption(QStringLiteral("1/") + shown + QStringLiteral("両"));
+    box->SetCaption(TFormMain::tr("1/%1両").arg(shown));
     box->Tag = 2 * box->FontSize();
 }
 
@@ -40,7 +43,7 @@ void TFormMain::ShowNoMovePopup(int player) {
     TPanel* box = PopupPanel(player);
     box->SetFontSize(20);
     box->SetFontColor(clRed);
-    box->SetCaption(QStringLiteral("採掘不可"));
+    box->SetCaption(tr("採掘不可"));
     box->Tag = 40;
 }
 
@@ -65,22 +68,20 @@ void TFormMain::ClearPopups() {
 }
 
 void TFormMain::ShowMoneyAndStones() {
-    for (int p = 1; p <= PlayerCount; ++p) ScorePanel(p)->SetCaption(Decimal(State->Player(p).Money) + QStringLiteral(" 両"));
-    for (int p = 1; p <= PlayerCount; ++p) BallPanel(p)->SetCaption(Decimal(State->Player(p).Stones) + QStringLiteral(" 坪"));
+    for (int p = 1; p <= PlayerCount; ++p) ScorePanel(p)->SetCaption(Money(State->Player(p).Money));
+    for (int p = 1; p <= PlayerCount; ++p) BallPanel(p)->SetCaption(Stones(State->Player(p).Stones));
 }
 
 void TFormMain::ResetPanels() {
-    for (int p = 1; p <= PlayerCount; ++p) BallPanel(p)->SetCaption(QStringLiteral("0 坪"));
-    for (int p = 1; p <= PlayerCount; ++p) ScorePanel(p)->SetCaption(QStringLiteral("0 両"));
+    for (int p = 1; p <= PlayerCount; ++p) BallPanel(p)->SetCaption(Stones(0));
+    for (int p = 1; p <= PlayerCount; ++p) ScorePanel(p)->SetCaption(Money(0));
 }
 
 void TFormMain::IncrementStonePanel(int player) {
     TPanel* panel = BallPanel(player);
-    QString text = panel->Caption();
-    text.remove(QStringLiteral(" 坪"));
-    // The panel's own text is the counter here.
-    const long long count = text.toLongLong() + 1;
-    panel->SetCaption(QString::number(count) + QStringLiteral(" 坪"));
+    // The panel's own text is the counter here: its number comes first, in every language.
+    const long long count = panel->Caption().section(QLatin1Char(' '), 0, 0).toLongLong() + 1;
+    panel->SetCaption(Stones(count));
 }
 
 void TFormMain::ShowBanner(const QString& text) {
@@ -89,7 +90,7 @@ void TFormMain::ShowBanner(const QString& text) {
 }
 
 void TFormMain::ShowBanner(TBanner banner) {
-    ShowBanner(banner == TBanner::Ready ? QStringLiteral("Ready") : QStringLiteral("そこまで！！"));
+    ShowBanner(banner == TBanner::Ready ? QStringLiteral("Ready") : tr("そこまで！！"));
 }
 
 void TFormMain::HideBanner() { Panel_Message->hide(); }

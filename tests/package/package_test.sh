@@ -7,6 +7,8 @@
 # no error box and that its windows carry the desktop entry's StartupWMClass, and remove it again,
 # leaving no file behind. Needs root, since it installs into the machine.
 set -euo pipefail
+# The game looked at here speaks the designed Japanese, whatever language this machine speaks.
+export LANGUAGE=ja
 [ "$(id -u)" -eq 0 ] || { echo "package test skipped: it installs into the machine and needs root"; exit 77; }
 
 id=invalid.suzuboshi.Suzuboshi

@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The windows in the player's language: the language a desktop's environment chooses, every text of
+// the translations finished, and every text of the windows fitting its box in both languages.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFontMetrics>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QXmlStreamReader>
+#include <memory>
+
+#include "forms/Option.h"
+#include "i18n/Translations.h"
+#include "main/Main.h"
+#include "support/HeadlessGame.h"
+
+namespace {
+struct TChoice {
+    const char *language, *lcAll, *lcMessages, *lang;
+    TLanguage chosen;
+};
+
+TEST(Language, IsChosenAsDesktopProgramsChooseIt) {
+    using enum TLanguage;
+    const TChoice cases[] = {
+        {nullptr, nullptr, nullptr, nullptr, Japanese},               // nothing set
+        {nullptr, nullptr, nullptr, "C", Japanese},
+        {nullptr, nullptr, nullptr, "C.UTF-8", Japanese},
+        {nullptr, nullptr, nullptr, "POSIX", Japanese},
+        {nullptr, nullptr, nullptr, "ja_JP.UTF-8", Japanese},
+        {nullptr, nullptr, nullptr, "en_US.UTF-8", English},
+        {nullptr, nullptr, nullptr, "de_DE.UTF-8", English},          // any other language: English
+        {"", "", "", "fr_FR.UTF-8", English},                         // empty is not set
+        {nullptr, nullptr, "ja_JP.UTF-8", "en_GB.UTF-8", Japanese},  // the messages locale before LANG
+        {nullptr, "en_US.UTF-8", "ja_JP.UTF-8", nullptr, English},   // LC_ALL before both
+        {"ja", nullptr, nullptr, "en_US.UTF-8", Japanese},            // LANGUAGE first
+        {"en", nullptr, nullptr, "ja_JP.UTF-8", English},
+        {"en", nullptr, nullptr, nullptr, English},                   // also without a locale
+        {"fr:ja", nullptr, nullptr, nullptr, English},                // the list's first entry decides
+        {"ja_JP:en", nullptr, nullptr, "C", Japanese},
+        {":", nullptr, nullptr, "en_US.UTF-8", English},              // a list without an entry
+    };
+    for (const TChoice& c : cases) {
+        auto text = [](const char* v) { return v ? std::string("\"") + v + "\"" : std::string("unset"); };
+        EXPECT_EQ(ChooseLanguage(c.language, c.lcAll, c.lcMessages, c.lang), c.chosen)
+            << "LANGUAGE " << text(c.language) << ", LC_ALL " << text(c.lcAll) << ", LC_MESSAGES " << text(c.lcMessages) << ", LANG "
+            << text(c.lang);
+    }
+}
+
+// Every text the program shows has its English, finished.
+TEST(Translations, EveryTextHasAFinishedEnglishTranslation) {
+    QFile file(QStringLiteral(SUZUBOSHI_SOURCE_DIR "/i18n/suzuboshi_en.ts"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    int messages = 0;
+    QString source;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == QLatin1String("source")) {
+            source = xml.readElementText();
+            ++messages;
+        } else if (xml.name() == QLatin1String("translation")) {
+            const QString type = xml.attributes().value(QLatin1String("type")).toString();
+            const QString text = xml.readElementText();
+            EXPECT_TRUE(type.isEmpty()) << source.toStdString() << ": " << type.toStdString();
+            EXPECT_FALSE(text.isEmpty()) << source.toStdString() << " has no English";
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_GT(messages, 10);
+}
+
+// The windows made in a language: the translations installed first, as the program does.
+class InLanguage : public ::testing::TestWithParam<TLanguage> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(InstallTranslations(GetParam()));
+        game = std::make_unique<THeadlessGame>(1);
+    }
+    void TearDown() override {
+        game.reset();
+        InstallTranslations(TLanguage::Japanese);
+    }
+    std::unique_ptr<THeadlessGame> game;
+};
+
+TEST_P(InLanguage, TheWindowsSpeakIt) {
+    const bool english = GetParam() == TLanguage::English;
+    TFormMain& main = game->Main();
+    EXPECT_EQ(main.windowTitle(), english ? QStringLiteral("Suzuboshi") : QStringLiteral("鈴星鉱"));
+    main.SetTruce(true);
+    EXPECT_EQ(main.windowTitle(), english ? QStringLiteral("Suzuboshi (truce)") : QStringLiteral("鈴星鉱(休戦中)"));
+    EXPECT_EQ(main.Button_Quit->text(), english ? QStringLiteral("Results") : QStringLiteral("結果清算"));
+    EXPECT_EQ(FormOption->windowTitle(), english ? QStringLiteral("Suzuboshi options") : QStringLiteral("鈴星鉱おぷしょん"));
+    EXPECT_EQ(FormOption->ButtonHelp->text(), english ? QStringLiteral("Help") : QStringLiteral("説明書召喚"));
+    EXPECT_EQ(FormOption->SeatGroup(2)->Button(2)->text(), english ? QStringLiteral("Night Crows") : QStringLiteral("夜鴉衆"));
+    EXPECT_EQ(FormOption->RadioGroup_GameProgress->title(), english ? QStringLiteral("How the game runs") : QStringLiteral("げぇむ進行方法"));
+}
+
+// No text is clipped: each button's and each radio item's text fits the box it is drawn in, with the
+// box's own font.
+TEST_P(InLanguage, EveryTextFitsItsBox) {
+    std::vector<QWidget*> windows = {&game->Main(), FormOption};
+    for (QWidget* window : windows) {
+        for (QPushButton* button : window->findChildren<QPushButton*>()) {
+            const int text = QFontMetrics(button->font()).horizontalAdvance(button->text());
+            EXPECT_LE(text + 8, button->width()) << button->objectName().toStdString() << " \"" << button->text().toStdString() << "\"";
+        }
+        for (QRadioButton* item : window->findChildren<QRadioButton*>())
+            EXPECT_LE(item->sizeHint().width(), item->width()) << "\"" << item->text().toStdString() << "\"";
+    }
+    for (TRadioGroup* group : {FormOption->SeatGroup(1), FormOption->SeatGroup(2), FormOption->SeatGroup(3), FormOption->SeatGroup(4),
+                               FormOption->RadioGroup_GameProgress}) {
+        const int title = QFontMetrics(group->font()).horizontalAdvance(group->title());
+        EXPECT_LE(title + 16, group->width()) << "\"" << group->title().toStdString() << "\"";
+    }
+}
+
+// The panels' texts, with the longest the game writes in them: the designed Japanese at its own sizes,
+// English drawn smaller where it is wider than its box, but never below two thirds of its size.
+TEST_P(InLanguage, ThePanelsTextsFitTheirBoxes) {
+    TFormMain& main = game->Main();
+    main.ShowNoMovePopup(1);
+    main.ShowIncomePopup(2, 131072);
+    main.ShowBanner(TBanner::Over);
+    for (int p = 1; p <= 4; ++p) main.BallPanel(p)->SetCaption(TFormMain::tr("%1 坪").arg(144));
+    for (TPanel* panel : main.Panels()) {
+        if (panel->Caption().isEmpty()) continue;
+        const std::string what = panel->objectName().toStdString() + " \"" + panel->Caption().toStdString() + "\"";
+        const int width = QFontMetrics(panel->Font()).horizontalAdvance(panel->Caption());
+        if (!panel->ShrinkToFit) {
+            EXPECT_LE(width, panel->width()) << what;
+            continue;
+        }
+        const QFont fitting = panel->FittingFont(panel->width());
+        EXPECT_LE(QFontMetrics(fitting).horizontalAdvance(panel->Caption()), panel->width()) << what;
+        // The pop-ups shrink whatever their language: their numbers grow without bound.
+        if (panel->objectName().startsWith(QStringLiteral("Panel_ShowScore"))) continue;
+        EXPECT_GE(3 * fitting.pixelSize(), 2 * panel->Font().pixelSize()) << what << " shrinks too far";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, InLanguage, ::testing::Values(TLanguage::Japanese, TLanguage::English),
+                         [](const auto& info) { return info.param == TLanguage::English ? "English" : "Japanese"; });
+}  // namespace

@@ -224,7 +224,7 @@ void TNetworkLink::Begin() {
         if (OnCatchUp) OnCatchUp(true);
         for (std::uint32_t t = 1; t < lockstep->NextTick(); ++t) {
             const auto found = history.find(t);
-            Confirm({t, found == history.end() ? std::vector<TAction>{} : std::move(found->second)});
+            Confirm({t, found == history.end() ? std::vector<TAction>{} : std::move(found->second)}, false);
         }
         if (OnCatchUp) OnCatchUp(false);
         Note("caught up with the game at tick " + std::to_string(lockstep->NextTick()));
@@ -250,7 +250,7 @@ bool TNetworkLink::Queue(const TGameCommand& command) {
     return true;
 }
 
-bool TNetworkLink::Confirm(const TLockstepTick& tick) {
+bool TNetworkLink::Confirm(const TLockstepTick& tick, bool compared) {
     // Between games (the results shown) a truce holds nothing: a window losing the focus to the result
     // window is no news.
     const bool inPlay = confirmed_.PhaseNumber() > 0;
@@ -263,7 +263,7 @@ bool TNetworkLink::Confirm(const TLockstepTick& tick) {
     rollback_->Confirm(tick);
     const bool exits = RunNetworkTick(confirmed_, tick.actions);
     MirrorOptions(tick);
-    endpoint_->Lockstep()->Hashed(tick.tick, confirmed_.Hash());
+    if (compared) endpoint_->Lockstep()->Hashed(tick.tick, confirmed_.Hash());
     return exits;
 }
 

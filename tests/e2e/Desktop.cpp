@@ -285,6 +285,9 @@ TGame::TGame(const QString& folder, const QStringList& environment, const QStrin
     : process_(std::make_unique<QProcess>()) {
     process_->setWorkingDirectory(folder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The games read and typed here speak the designed Japanese, whatever language this desktop
+    // speaks; a test of another language says so in its own environment.
+    env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("ja"));
     for (const QString& setting : environment) env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
     process_->setProcessEnvironment(env);
     process_->setProcessChannelMode(QProcess::MergedChannels);

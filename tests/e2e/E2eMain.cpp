@@ -12,9 +12,6 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    // The games read and typed here speak the designed Japanese, whatever language this desktop
-    // speaks; a test of another language says so for its own game.
-    qputenv("LANGUAGE", "ja");
     TDesktop desktop;
     Desktop = &desktop;
     // --wm=PROGRAM: the games run under that window manager instead of on the bare X server.

@@ -56,6 +56,10 @@ TEST(Replay, AShortGameIsRecordedVerifiesAndPlaysBackToTheSameResultWindow) {
 
     QProcess replay;
     replay.setWorkingDirectory(Assets);
+    // In the language the game was played in, as every game of these tests.
+    QProcessEnvironment japanese = QProcessEnvironment::systemEnvironment();
+    japanese.insert(QStringLiteral("LANGUAGE"), QStringLiteral("ja"));
+    replay.setProcessEnvironment(japanese);
     replay.start(QStringLiteral(SUZUBOSHI_BINARY), {QStringLiteral("--replay"), file});
     ASSERT_TRUE(replay.waitForStarted(5000));
     const QImage again = ResultWindow();

@@ -7,8 +7,6 @@
 # no error box and that its windows carry the desktop entry's StartupWMClass, and remove it again,
 # leaving no file behind. Needs root, since it installs into the machine.
 set -euo pipefail
-# The game looked at here speaks the designed Japanese, whatever language this machine speaks.
-export LANGUAGE=ja
 [ "$(id -u)" -eq 0 ] || { echo "package test skipped: it installs into the machine and needs root"; exit 77; }
 
 id=invalid.suzuboshi.Suzuboshi
@@ -133,13 +131,15 @@ wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
 [ -n "$wm_class" ] || fail "the desktop entry names no StartupWMClass"
 
 times=()
+# The game speaks the designed Japanese here (LANGUAGE=ja), whatever language this machine speaks; the
+# tools the test reads keep their own.
 for run in 1 2 3 4 5; do
     cd /tmp   # another current folder: the desktop entry's working folder is what counts
     start=$(date +%s%N)
     if [ "$run" -eq 5 ]; then
-        /usr/games/suzuboshi > "$work/game.log" 2>&1 &   # the command, from a terminal
+        LANGUAGE=ja /usr/games/suzuboshi > "$work/game.log" 2>&1 &   # the command, from a terminal
     else
-        (cd "$folder" && exec $exec_line) > "$work/game.log" 2>&1 &
+        (cd "$folder" && LANGUAGE=ja exec $exec_line) > "$work/game.log" 2>&1 &
     fi
     game=$!
     up=""

@@ -96,16 +96,28 @@ private:
     TObservers<const TGameCommand&>::TSubscription before_, after_;
 };
 
+// One machine's process: the real event loop with the windows offscreen, in the folder of the sounds.
+class TOffscreenProgram {
+public:
+    TOffscreenProgram(int& argc, char** argv) : app_((Offscreen(), argc), argv), application_(app_) {
+        InstallFontSubstitutes();
+        application_.Initialize();
+        std::filesystem::current_path(SUZUBOSHI_ASSETS_DIR);
+    }
+
+private:
+    static void Offscreen() {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        DropOffscreenRaiseWarnings();
+    }
+    QApplication app_;
+    TApplication application_;
+};
+
 int Machine(int argc, char** argv) {
     const bool hosting = std::strcmp(argv[1], "host") == 0;
     const double seconds = std::atof(argv[hosting ? 2 : 6]);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    DropOffscreenRaiseWarnings();
-    QApplication app(argc, argv);
-    InstallFontSubstitutes();
-    TApplication application(app);
-    application.Initialize();
-    std::filesystem::current_path(SUZUBOSHI_ASSETS_DIR);
+    TOffscreenProgram program(argc, argv);
 
     std::string error;
     std::unique_ptr<TNetEndpoint> endpoint;
@@ -211,13 +223,7 @@ int Machine(int argc, char** argv) {
 // three a second, each drawn as it is typed.
 int Local(int argc, char** argv) {
     const double seconds = std::atof(argv[2]);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    DropOffscreenRaiseWarnings();
-    QApplication app(argc, argv);
-    InstallFontSubstitutes();
-    TApplication application(app);
-    application.Initialize();
-    std::filesystem::current_path(SUZUBOSHI_ASSETS_DIR);
+    TOffscreenProgram program(argc, argv);
     THeadlessGame game(1);
     TFormMain& main = game.Main();
     for (int s = 1; s <= 4; ++s) game.SetSeat(s, 0);

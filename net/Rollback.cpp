@@ -19,9 +19,9 @@ bool RunNetworkTick(TMatch& match, const std::vector<TAction>& actions) {
     return std::any_of(actions.begin(), actions.end(), IsExit);
 }
 
-TRollback::TRollback(TMatch& match, int ownSeat, std::uint32_t maxAhead, std::uint32_t confirmed)
-    : match_(match), ownSeat_(ownSeat), maxAhead_(std::max<std::uint32_t>(maxAhead, 1)), ran_(confirmed),
-      confirmed_(confirmed), running_(confirmed), snapshots_(maxAhead_ + 2), used_(maxAhead_ + 2) {}
+TRollback::TRollback(TMatch& match, int ownSeat, std::uint32_t maxAhead)
+    : match_(match), ownSeat_(ownSeat), maxAhead_(std::max<std::uint32_t>(maxAhead, 1)), snapshots_(maxAhead_ + 2),
+      used_(maxAhead_ + 2) {}
 
 void TRollback::Keep(std::uint32_t tick) {
     match_.Save(Before(tick));

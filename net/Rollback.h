@@ -20,8 +20,7 @@ bool RunNetworkTick(TMatch& match, const std::vector<TAction>& actions);
 class TRollback {
 public:
     // maxAhead: the most ticks run beyond the last confirmed one (at least 1); beyond it the machine waits.
-    // confirmed: the ticks already run and confirmed on the match (a machine that caught up).
-    TRollback(TMatch& match, int ownSeat, std::uint32_t maxAhead, std::uint32_t confirmed = 0);
+    TRollback(TMatch& match, int ownSeat, std::uint32_t maxAhead);
 
     // This machine's own action acts now, as the next of the actions of the tick it runs next (the tick
     // its lockstep sends them for). A key shows at once, not at the next tick.

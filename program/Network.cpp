@@ -216,7 +216,8 @@ void TNetworkLink::Begin() {
     confirmed_.Restore(form_.Match.Snapshot());
     TLockstep* lockstep = endpoint_->Lockstep();
     lockstep->RunAhead();
-    StartRollback(0);
+    rollback_ = std::make_unique<TRollback>(form_.Match, endpoint_->Seat(), Net::RollbackTicks);
+    correctedView_ = std::make_unique<TCorrectedView>(form_, *rollback_, Net::RollbackTicks);
     if (!endpoint_->IsHost() && lockstep->NextTick() > 1) {
         // This machine joined again: the ticks it missed run here first, from the host's history, as
         // fast as they go; then it plays on with the others.
@@ -232,12 +233,6 @@ void TNetworkLink::Begin() {
         Note("the host began the games");
     }
     lastTick_ = NowMs();
-}
-
-void TNetworkLink::StartRollback(std::uint32_t confirmed) {
-    correctedView_.reset();
-    rollback_ = std::make_unique<TRollback>(form_.Match, endpoint_->Seat(), Net::RollbackTicks, confirmed);
-    correctedView_ = std::make_unique<TCorrectedView>(form_, *rollback_, Net::RollbackTicks);
 }
 
 bool TNetworkLink::Queue(const TGameCommand& command) {

@@ -82,7 +82,6 @@ private:
     void TakeNetNotes();
     // A command of this machine for the lockstep, acting at once here when it takes it.
     bool Queue(const TGameCommand& command);
-    void StartRollback(std::uint32_t confirmed);
     // A tick every machine's inputs are in for: corrects the game run ahead and runs the confirmed game,
     // whose hash goes to the others to compare unless the tick is the host's history, caught up with.
     // True when the room ends with it.

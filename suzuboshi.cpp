@@ -21,6 +21,7 @@
 #include "program/ControllerLink.h"
 #include "program/GameWindows.h"
 #include "main/Main.h"
+#include "i18n/Text.h"
 #include "i18n/Translations.h"
 #include "program/NetworkLink.h"
 #include "program/Playback.h"
@@ -45,7 +46,10 @@ std::unique_ptr<TNetEndpoint> OpenNetwork(TNetRequest& request, std::string& err
         if (request.code < 0) request.code = static_cast<int>(std::random_device{}() % 10000);
         auto endpoint = TNetEndpoint::Host("", request.port, static_cast<std::uint16_t>(request.code), ProgramVersion(), error);
         if (endpoint) {
-            std::printf("suzuboshi: room open on port %u, room code %04d\n", endpoint->Port(), request.code);
+            char code[8];
+            std::snprintf(code, sizeof code, "%04d", request.code);
+            std::printf("suzuboshi: %s\n",
+                        Text("main", "ポート %1 で部屋を開きました。部屋番号は %2 です").Arg(unsigned{endpoint->Port()}).Arg(code).c_str());
             std::fflush(stdout);
         }
         return endpoint;
@@ -59,8 +63,8 @@ std::unique_ptr<TNetEndpoint> OpenNetwork(TNetRequest& request, std::string& err
     std::string host;
     std::uint16_t port = 0;
     if (!ParseAddress(request.address, host, port, error)) return nullptr;
-    const std::string where = host + ", port " + std::to_string(port);
-    std::printf("suzuboshi: connecting to %s\n", where.c_str());
+    const std::string where = Text("main", "%1 のポート %2").Arg(host).Arg(unsigned{port});
+    std::printf("suzuboshi: %s\n", Text("main", "%1 に接続しています").Arg(where).c_str());
     std::fflush(stdout);
     auto endpoint = TNetEndpoint::Join(host, port, static_cast<std::uint16_t>(request.code), ProgramVersion(), error);
     if (!endpoint) return nullptr;
@@ -72,10 +76,12 @@ std::unique_ptr<TNetEndpoint> OpenNetwork(TNetRequest& request, std::string& err
     TNetConnecting connecting(where);
     for (int waited = 0; endpoint->Seat() == 0; waited += 10) {
         const std::string failure = endpoint->Failure();
-        if (failure == "no answer from the host" || (failure.empty() && waited > 8000)) {
-            error = "no answer from " + where + ". Check that a game there was started with --host, that the address "
-                    "and the port are the ones it shows, and that no firewall between the machines blocks UDP port " +
-                    std::to_string(port) + ".";
+        if (endpoint->NoAnswer() || (failure.empty() && waited > 8000)) {
+            error = Text("main", "%1 から答えがありません。そちらのゲームが --host で始められたこと、アドレスとポートが"
+                                 "そこに表示されたものであること、マシンのあいだのファイアウォールが UDP のポート %2 を"
+                                 "塞いでいないことを確かめてください。")
+                        .Arg(where)
+                        .Arg(unsigned{port});
             return nullptr;
         }
         if (!failure.empty()) {
@@ -90,8 +96,8 @@ std::unique_ptr<TNetEndpoint> OpenNetwork(TNetRequest& request, std::string& err
     }
     std::string keyError;
     if (!keys.Keep(endpoint->Room(), endpoint->SeatKey(), keyError))
-        std::fprintf(stderr, "suzuboshi: %s; if this machine is dropped it cannot take its seat back after a restart\n",
-                     keyError.c_str());
+        std::fprintf(stderr, "suzuboshi: %s\n",
+                     Text("main", "%1。このマシンが部屋から外されると、起動し直した後で席を取り戻せません").Arg(keyError).c_str());
     return endpoint;
 }
 
@@ -103,7 +109,7 @@ int Run(int argc, char** argv, TCommandLine& line) {
                          display = qgetenv("DISPLAY"), session = qgetenv("XDG_SESSION_TYPE");
         const std::string problem = DisplayProblem(qpa, wayland, display, session);
         if (!problem.empty()) {
-            std::fprintf(stderr, "suzuboshi: %s.\n", problem.c_str());
+            std::fprintf(stderr, "suzuboshi: %s\n", problem.c_str());
             return 1;
         }
         const QByteArray platform = PreferredPlatform(qpa, wayland, display, session);
@@ -123,7 +129,7 @@ int Run(int argc, char** argv, TCommandLine& line) {
 
     TApplication application(app);
     Application->Initialize();
-    Application->SetTitle(QStringLiteral("鈴星鉱"));
+    Application->SetTitle(QCoreApplication::translate("main", "鈴星鉱"));
     // A signal ends the program as its exit buttons do: what is running is kept as the windows go.
     EndOnSignals([] { Application->Terminate(); });
     const TReplayStore store(TReplayStore::DefaultFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
@@ -132,7 +138,7 @@ int Run(int argc, char** argv, TCommandLine& line) {
         if (line.task == TTask::ReplayLast) {
             const auto files = store.List();
             if (files.empty()) {
-                Application->HandleException(QStringLiteral("No recordings in %1").arg(QString::fromStdString(store.Folder().string())));
+                Application->HandleException(QCoreApplication::translate("main", "%1 に記録がありません").arg(QString::fromStdString(store.Folder().string())));
                 return 2;
             }
             replayFile = files.back().string();
@@ -185,6 +191,8 @@ int Run(int argc, char** argv, TCommandLine& line) {
 // The game's windows. The suzuboshi command starts this program for a game, a playback or a network
 // game; run by itself it answers the other command lines as the command does.
 int main(int argc, char** argv) {
+    // What it says before any window, it says in the player's language too.
+    LoadTranslations(LanguageOfEnvironment());
     TCommandLine line;
     if (const auto answered = AnswerWithoutWindows(argc, argv, line)) return *answered;
     const int code = Run(argc, argv, line);

@@ -2,6 +2,7 @@
 // Reading the command line: one pass over the arguments, each option with its value.
 #include "CommandLine.h"
 
+#include "../i18n/Text.h"
 #include "../net/Transport.h"
 
 #ifndef SUZUBOSHI_VERSION
@@ -19,7 +20,7 @@ bool Digits(const std::string& text, std::size_t most) {
 bool ReadPort(const std::string& option, const std::string& text, unsigned long lowest, std::uint16_t& port,
               std::string& error) {
     if (!Digits(text, 5) || std::stoul(text) < lowest || std::stoul(text) > 65535) {
-        error = option + ": the port \"" + text + "\" is not a number from " + std::to_string(lowest) + " to 65535";
+        error = Text("TCommandLine", "%1: ポート「%2」は %3 から 65535 までの数ではありません").Arg(option).Arg(text).Arg(std::uint64_t{lowest});
         return false;
     }
     port = static_cast<std::uint16_t>(std::stoul(text));
@@ -50,7 +51,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCommandLine& line, 
     };
     auto choose = [&](TTask task) {
         if (line.task != TTask::Play) {
-            error = std::string(OptionOf(line.task)) + " and " + OptionOf(task) + " cannot be used together";
+            error = Text("TCommandLine", "%1 と %2 は一緒に使えません").Arg(OptionOf(line.task)).Arg(OptionOf(task));
             return false;
         }
         line.task = task;
@@ -72,7 +73,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCommandLine& line, 
             if (!choose(a == "--replay" ? TTask::Replay : TTask::Verify)) return false;
             // A file named like an option is still a file here: the option needs one.
             if (i + 1 >= args.size()) {
-                error = a + " needs the recording's file";
+                error = Text("TCommandLine", "%1 には記録のファイルが要ります").Arg(a);
                 return false;
             }
             line.file = args[++i];
@@ -107,43 +108,46 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCommandLine& line, 
         } else if (a == "--code") {
             const std::string code = value(i);
             if (code.size() != 4 || !Digits(code, 4)) {
-                error = "--code: the room code is four digits, as the host shows it";
+                error = Text("TCommandLine", "--code: 部屋番号は、ホストに表示される四桁の数です");
                 return false;
             }
             codeOption = a;
             line.network.code = std::stoi(code);
         } else if (a.size() > 1 && a[0] == '-') {
-            error = "unknown option \"" + a + "\"";
+            error = Text("TCommandLine", "「%1」というオプションはありません").Arg(a);
             return false;
         } else {
-            error = "unexpected argument \"" + a + "\"";
+            error = Text("TCommandLine", "余分な引数「%1」").Arg(a);
             return false;
         }
     }
     if (!codeOption.empty() && line.task != TTask::Host && line.task != TTask::Join) {
-        error = line.task == TTask::Play ? "--code goes with --host or --join"
-                                             : std::string(OptionOf(line.task)) + " and --code cannot be used together";
+        error = line.task == TTask::Play ? Text("TCommandLine", "--code は --host か --join と共に使います").Str()
+                                         : Text("TCommandLine", "%1 と %2 は一緒に使えません").Arg(OptionOf(line.task)).Arg("--code").Str();
         return false;
     }
     return true;
 }
 
 std::string UsageText(const std::string& program) {
-    return "Usage: " + program + " [OPTION]\n"
-           "A four-player capture game for one keyboard. Without an option, the game starts.\n"
-           "\n"
-           "  -h, --help               show this help and exit\n"
-           "      --version            show the program's version and exit\n"
-           "      --replay FILE        watch a recorded game\n"
-           "      --replay-last        watch the newest recorded game\n"
-           "      --verify-replay FILE...\n"
-           "                           play recordings again without windows and check them, one line\n"
-           "                           each\n"
-           "      --host [PORT]        open a network room (UDP port " + std::to_string(Net::DefaultPort) + " unless given)\n"
-           "      --join [HOST[:PORT]] join a network room; without an address, a window lists the rooms\n"
-           "                           on the local network and asks for the room's code\n"
-           "      --list-rooms [PORT]  list the rooms open on the local network and exit\n"
-           "      --code NNNN          the room's four-digit code, with --host or --join\n";
+    // The options line up in a column of their own; the descriptions follow in the player's language.
+    return Text("TCommandLine",
+                "使い方: %1 [オプション]\n"
+                "ひとつのキーボードを四人で囲む、石取りゲームです。オプションがなければ、ゲームが始まります。\n"
+                "\n"
+                "  -h, --help               この説明を出して終わる\n"
+                "      --version            プログラムの版を出して終わる\n"
+                "      --replay FILE        記録したゲームを見る\n"
+                "      --replay-last        いちばん新しい記録を見る\n"
+                "      --verify-replay FILE...\n"
+                "                           記録をウィンドウなしで遊び直して確かめ、一件につき一行を出す\n"
+                "      --host [PORT]        ネットワークの部屋を開く（ポートの指定がなければ UDP の %2）\n"
+                "      --join [HOST[:PORT]] ネットワークの部屋に入る。アドレスがなければ、ローカルネットワークの\n"
+                "                           部屋を並べたウィンドウが開き、部屋番号を尋ねる\n"
+                "      --list-rooms [PORT]  ローカルネットワークで開いている部屋を並べて終わる\n"
+                "      --code NNNN          部屋の四桁の番号（--host か --join と共に）\n")
+        .Arg(program)
+        .Arg(unsigned{Net::DefaultPort});
 }
 
 std::string VersionText() { return std::string("suzuboshi ") + SUZUBOSHI_VERSION + "\n"; }

@@ -10,8 +10,12 @@
 #include <filesystem>
 
 #include "Tasks.h"
+#include "i18n/Text.h"
+#include "i18n/Translations.h"
 
 int main(int argc, char** argv) {
+    // What it says, it says in the player's language.
+    LoadTranslations(LanguageOfEnvironment());
     TCommandLine line;
     if (const auto answered = AnswerWithoutWindows(argc, argv, line)) return *answered;
     // The windowed program lies beside this one, wherever both were installed or built.
@@ -19,10 +23,13 @@ int main(int argc, char** argv) {
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     const std::filesystem::path game = self.parent_path() / "suzuboshi-game";
     if (error || self.empty()) {
-        std::fprintf(stderr, "suzuboshi: cannot find where this program is: %s\n", error.message().c_str());
+        std::fprintf(stderr, "suzuboshi: %s\n",
+                     Text("Launcher", "このプログラムの場所がわかりません: %1").Arg(error.message()).c_str());
         return 1;
     }
     ::execv(game.c_str(), argv);
-    std::fprintf(stderr, "suzuboshi: cannot start the game's windows (%s): %s\n", game.c_str(), std::strerror(errno));
+    const std::string why = std::strerror(errno);
+    std::fprintf(stderr, "suzuboshi: %s\n",
+                 Text("Launcher", "ゲームのウィンドウを起動できません（%1）: %2").Arg(game.string()).Arg(why).c_str());
     return 1;
 }

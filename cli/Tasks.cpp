@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "i18n/Text.h"
 #include "net/Discovery.h"
 #include "replay/Verify.h"
 
@@ -33,7 +34,8 @@ int ListRooms(std::uint16_t port) {
     if (rooms.empty()) {
         std::string asked;
         for (const std::string& at : finder->AskedAt()) asked += (asked.empty() ? "" : ", ") + at;
-        std::fprintf(stderr, "suzuboshi: no room answered on the local network (asked %s)\n", asked.c_str());
+        std::fprintf(stderr, "suzuboshi: %s\n",
+                     Text("ListRooms", "ローカルネットワークで答えた部屋はありません（問い合わせ先: %1）").Arg(asked).c_str());
         return 1;
     }
     return 0;

@@ -50,12 +50,12 @@ public:
         std::string error;
         finder_ = TRoomFinder::Open(port, error);
         if (!finder_) {
-            Show({QStringLiteral("The local network cannot be searched: %1.").arg(QString::fromStdString(error))});
+            Show({TNetConnecting::tr("ローカルネットワークを探せません: %1。").arg(QString::fromStdString(error))});
             return;
         }
         clock_.start();
         finder_->Ask();
-        Show({QStringLiteral("Searching the local network for rooms…")});
+        Show({TNetConnecting::tr("ローカルネットワークで部屋を探しています…")});
         timer_.setInterval(100);
         QObject::connect(&timer_, &QTimer::timeout, list, [this] { Update(); });
         timer_.start();
@@ -71,9 +71,9 @@ private:
         finder_->Poll(0, now);
         const auto rooms = finder_->Rooms(now > ForgetMs ? now - ForgetMs : 0);
         if (rooms.empty()) {
-            Show({now < 3000 ? QStringLiteral("Searching the local network for rooms…")
-                             : QStringLiteral("No room has answered on the local network yet. A room on another "
-                                              "port, or beyond a router, is joined by its address.")});
+            Show({now < 3000 ? TNetConnecting::tr("ローカルネットワークで部屋を探しています…")
+                             : TNetConnecting::tr("ローカルネットワークで答えた部屋はまだありません。ほかのポートの部屋や、"
+                                    "ルーターの向こうの部屋には、アドレスで入ります。")});
             return;
         }
         QStringList lines, places;
@@ -116,18 +116,19 @@ private:
 bool AskJoin(std::string& address, int& code, std::uint16_t listPort) {
     QDialog window;
     window.setObjectName(QStringLiteral("NetJoin"));
-    window.setWindowTitle(QStringLiteral("鈴星鉱: join a network game"));
+    window.setWindowTitle(TNetConnecting::tr("鈴星鉱: ネットワーク対戦に入る"));
     auto* form = new QFormLayout(&window);
     auto* where = new QLineEdit(QString::fromStdString(address), &window);
     where->setObjectName(QStringLiteral("Address"));
-    where->setPlaceholderText(QStringLiteral("host or host:port"));
+    where->setPlaceholderText(TNetConnecting::tr("ホスト または ホスト:ポート"));
     auto* room = new QLineEdit(code >= 0 ? QString::asprintf("%04d", code) : QString(), &window);
     room->setObjectName(QStringLiteral("Code"));
     room->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), room));
-    room->setPlaceholderText(QStringLiteral("four digits"));
+    room->setPlaceholderText(TNetConnecting::tr("四桁の数"));
     auto* problem = new QLabel(&window);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &window);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Join"));
+    buttons->button(QDialogButtonBox::Ok)->setText(TNetConnecting::tr("入る"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(TNetConnecting::tr("やめる"));
     auto* rooms = new QListWidget(&window);
     rooms->setObjectName(QStringLiteral("Rooms"));
     rooms->setMinimumWidth(460);
@@ -151,10 +152,10 @@ bool AskJoin(std::string& address, int& code, std::uint16_t listPort) {
     });
     // Return on a room is the room's: it never also presses Join with a code not yet typed.
     TReturnActivates returnActivates(rooms);
-    form->addRow(new QLabel(QStringLiteral("Rooms on the local network (the room code is the host's to tell):"), &window));
+    form->addRow(new QLabel(TNetConnecting::tr("ローカルネットワークの部屋（部屋番号はホストに教わってください）:"), &window));
     form->addRow(rooms);
-    form->addRow(QStringLiteral("Host address"), where);
-    form->addRow(QStringLiteral("Room code"), room);
+    form->addRow(TNetConnecting::tr("ホストのアドレス"), where);
+    form->addRow(TNetConnecting::tr("部屋番号"), room);
     form->addRow(problem);
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &window, &QDialog::reject);
@@ -166,7 +167,7 @@ bool AskJoin(std::string& address, int& code, std::uint16_t listPort) {
             return;
         }
         if (room->text().size() != 4) {
-            problem->setText(QStringLiteral("The room code is four digits, as the host shows it."));
+            problem->setText(TNetConnecting::tr("部屋番号は、ホストに表示される四桁の数です。"));
             return;
         }
         window.accept();
@@ -180,8 +181,9 @@ bool AskJoin(std::string& address, int& code, std::uint16_t listPort) {
 
 TNetConnecting::TNetConnecting(const std::string& where) : window_(new QProgressDialog()) {
     window_->setObjectName(QStringLiteral("NetConnecting"));
-    window_->setWindowTitle(QStringLiteral("鈴星鉱: joining a network game"));
-    window_->setLabelText(QStringLiteral("Connecting to %1…").arg(QString::fromStdString(where)));
+    window_->setWindowTitle(TNetConnecting::tr("鈴星鉱: ネットワーク対戦に入っています"));
+    window_->setLabelText(TNetConnecting::tr("%1 に接続しています…").arg(QString::fromStdString(where)));
+    window_->setCancelButtonText(TNetConnecting::tr("やめる"));
     window_->setRange(0, 0);   // no steps to count: a busy bar
     window_->setMinimumDuration(0);
     window_->setAutoClose(false);

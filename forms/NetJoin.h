@@ -2,6 +2,7 @@
 #pragma once
 // The join window: asks for the host's address and the room code when the game is joined without
 // them (from the desktop's menu), and lists the rooms that answer on the local network.
+#include <QCoreApplication>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,8 @@ class QProgressDialog;
 
 // Shown while a joiner waits for the host's answer: where it connects, and a Cancel button.
 class TNetConnecting {
+    Q_DECLARE_TR_FUNCTIONS(TNetConnecting)   // the texts of the joining windows
+
 public:
     explicit TNetConnecting(const std::string& where);
     ~TNetConnecting();

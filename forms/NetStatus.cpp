@@ -28,7 +28,7 @@ TNetStatus::TNetStatus(std::function<std::vector<std::string>()> lines)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowDoesNotAcceptFocus),
       lines_(std::move(lines)) {
     setObjectName(QStringLiteral("NetStatus"));
-    setWindowTitle(QStringLiteral("鈴星鉱 network"));
+    setWindowTitle(QCoreApplication::translate("TNetStatus", "鈴星鉱 ネットワーク"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);

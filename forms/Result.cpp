@@ -8,7 +8,7 @@ TFormResult* FormResult = nullptr;
 
 TFormResult::TFormResult() {
     setObjectName(QStringLiteral("FormResult"));
-    SetCaption(QStringLiteral("争奪結果発表！"));
+    SetCaption(tr("争奪結果発表！"));
     SetBorder(TBorder::Dialog);
     SetStayOnTop(true);
     SetClientSize(506, 216);
@@ -17,11 +17,11 @@ TFormResult::TFormResult() {
     SetFontColor(clWhite);
 
     const int columnLefts[3] = {8, 144, 328};
-    const char* units[3] = {"両", "坪", "点"};
+    const QString units[3] = {tr("両"), tr("坪"), tr("点")};
     for (int p = 1; p <= 4; ++p)
         for (int c = 0; c < 3; ++c) {
             auto* label = new TLabel(this, QStringLiteral("Label_PlayerScore%1%2").arg(p).arg(c), columnLefts[c],
-                                     8 + 32 * (p - 1), QString::fromUtf8(units[c]));
+                                     8 + 32 * (p - 1), units[c]);
             label->SetFont(UiFont(19, true));
             label->SetFontColor(PlayerColor(p));
             Label_PlayerScore[p][c] = label;
@@ -32,11 +32,11 @@ TFormResult::TFormResult() {
     Panel_Winner->SetColor(clGreen);
     Panel_Winner->SetFont(UiFont(24, true));
     Panel_Winner->SetFontColor(clWhite);
-    Panel_Winner->SetCaption(QStringLiteral("勝利！"));
+    Panel_Winner->SetCaption(tr("勝利！"));
     const int rankLefts[5] = {0, 24, 144, 264, 384};
     for (int p = 1; p <= 4; ++p) {
         auto* label = new TLabel(this, QStringLiteral("Label_GetPoint%1").arg(p), rankLefts[p], 176,
-                                 QStringLiteral("（順位）"));
+                                 tr("（順位）"));
         label->SetFont(UiFont(19, true));
         label->SetFontColor(PlayerColor(p));
         Label_GetPoint[p] = label;

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The result window: each player's money, stones and score, the winner and this game's ranks.
+#include <QCoreApplication>
+
 #include "../platform/Controls.h"
 #include "../platform/Forms.h"
 
 class TFormResult : public TForm {
+    Q_DECLARE_TR_FUNCTIONS(TFormResult)
+
 public:
     TFormResult();
     TLabel* Label_PlayerScore[5][3]{};   // [player 1..4][column 0..2]

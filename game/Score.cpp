@@ -19,6 +19,17 @@ std::string ScoreText(std::int64_t score) {
     return text;
 }
 
+std::string GroupedDigits(std::int64_t value) {
+    const std::string digits = std::to_string(value);
+    const std::size_t first = digits[0] == '-' ? 1 : 0;
+    std::string text = digits.substr(0, first);
+    for (std::size_t i = first; i < digits.size(); ++i) {
+        if (i > first && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return text;
+}
+
 std::array<int, 5> Ranks(const std::array<std::int64_t, 5>& scores) {
     std::array<int, 5> ranks{};
     for (int p = 1; p <= 4; ++p) {

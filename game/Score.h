@@ -12,6 +12,9 @@ std::int64_t FinalScore(std::int64_t money, std::int32_t stones);
 // then the rest and "点" (UTF-8), e.g. " ＝ 1億2345万6789点".
 std::string ScoreText(std::int64_t score);
 
+// The number in decimal digits grouped in threes with commas, e.g. "358,528,223" or "-1,024".
+std::string GroupedDigits(std::int64_t value);
+
 // Rank 1..4 of each player (index 1..4): one more than the number of players with a strictly higher
 // score, so equal scores share a rank and the ranks after them are skipped.
 std::array<int, 5> Ranks(const std::array<std::int64_t, 5>& scores);

@@ -4,8 +4,10 @@
 // the translations compiled into the program.
 #include "Language.h"
 
-// The language the windows speak, once installed (Japanese before).
+// The language the texts speak, once loaded (Japanese before).
 TLanguage InstalledLanguage();
-// Installs the translations of `language` for every window made from now on; false when they cannot be
-// loaded (the windows then keep the designed Japanese).
+// Loads the translations of `language` for the texts without windows (Text): the command needs no
+// application object. False when they cannot be loaded (the texts then keep the designed Japanese).
+bool LoadTranslations(TLanguage language);
+// Loads them, and installs them for every window made from now on as well (after QApplication).
 bool InstallTranslations(TLanguage language);

@@ -2,17 +2,25 @@
 // The result window filled with a finished game's figures, as the match ranked them.
 #include "../forms/Result.h"
 #include "../game/Score.h"
+#include "../i18n/Translations.h"
 #include "Main.h"
+
+namespace {
+// The figures as the player reads them: the designed Japanese, or English with its digits grouped
+// ("358,528,223 pts").
+QString MoneyText(std::int64_t money) { return TFormResult::tr("%1両").arg(money); }
+QString StonesText(int stones) { return TFormResult::tr("×（%1坪）^2").arg(stones); }
+QString FinalScoreText(std::int64_t score) {
+    if (InstalledLanguage() == TLanguage::Japanese) return QString::fromStdString(ScoreText(score));
+    return TFormResult::tr(" ＝ %1点").arg(QString::fromStdString(GroupedDigits(score)));
+}
+}  // namespace
 
 void TFormMain::ShowResults(const TMatchResults& results) {
     int widths[3] = {0, 0, 0};
     for (int p = 1; p <= PlayerCount; ++p) {
         const TMatchResults::TSeat& seat = results.seats[static_cast<std::size_t>(p)];
-        const QString texts[3] = {
-            QString::number(seat.money) + QStringLiteral("両"),
-            QStringLiteral("×（") + QString::number(seat.stones) + QStringLiteral("坪）^2"),
-            QString::fromStdString(ScoreText(seat.score)),
-        };
+        const QString texts[3] = {MoneyText(seat.money), StonesText(seat.stones), FinalScoreText(seat.score)};
         for (int c = 0; c < 3; ++c) {
             TLabel* label = FormResult->ScoreLabel(p, c);
             label->SetCaption(texts[c]);
@@ -27,11 +35,11 @@ void TFormMain::ShowResults(const TMatchResults& results) {
         FormResult->ScoreLabel(p, 2)->SetLeft(offset + widths[0] + widths[1]);
     }
 
-    FormResult->Panel_Winner->SetCaption(results.winner == 0 ? QStringLiteral("勝者おらず！！")
-                                                             : QStringLiteral("勝者  Player%1 ！！").arg(results.winner));
+    FormResult->Panel_Winner->SetCaption(results.winner == 0 ? TFormResult::tr("勝者おらず！！")
+                                                             : TFormResult::tr("勝者  Player%1 ！！").arg(results.winner));
     for (int p = 1; p <= PlayerCount; ++p) {
         const TMatchResults::TSeat& seat = results.seats[static_cast<std::size_t>(p)];
-        FormResult->RankLabel(p)->SetCaption(QStringLiteral("%1位 +%2pts").arg(seat.rank).arg(seat.points));
+        FormResult->RankLabel(p)->SetCaption(TFormResult::tr("%1位 +%2pts").arg(seat.rank).arg(seat.points));
     }
     ShowTotalPoints();
     FormResult->Show();

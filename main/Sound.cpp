@@ -16,26 +16,26 @@ QString FailureText(const EMCIDeviceError& e) {
     const QString folder = QDir::toNativeSeparators(file.absolutePath());
     // The game opens its sounds by bare name, so the folder it looks in is the one it was started in.
     const bool bare = !e.FileName.contains(QLatin1Char('/'));
-    const QString where = bare ? QStringLiteral("ゲームを起動したフォルダ「%1」").arg(folder)
-                               : QStringLiteral("フォルダ「%1」").arg(folder);
+    const QString where = bare ? TFormMain::tr("ゲームを起動したフォルダ「%1」").arg(folder)
+                               : TFormMain::tr("フォルダ「%1」").arg(folder);
     QString text;
     switch (e.Cause) {
     case C::MissingFile:
-        text = QStringLiteral("効果音のファイル「%1」が%2に見つかりません。%1 をこのフォルダに置くか、"
+        text = TFormMain::tr("効果音のファイル「%1」が%2に見つかりません。%1 をこのフォルダに置くか、"
                               "効果音のファイルがあるフォルダでゲームを起動してください。ゲームは音なしで続きます。")
                    .arg(name, where);
         break;
     case C::BadFile:
-        text = QStringLiteral("%2にある効果音のファイル「%1」を音として読めません。ファイルが壊れているか、"
+        text = TFormMain::tr("%2にある効果音のファイル「%1」を音として読めません。ファイルが壊れているか、"
                               "鳴らせない形式です。正しいファイルに置き換えてください。ゲームは音なしで続きます。")
                    .arg(name, where);
         break;
     case C::NoOutput:
-        text = QStringLiteral("音の出力先がありません。ゲームは音なしで続きます。"
+        text = TFormMain::tr("音の出力先がありません。ゲームは音なしで続きます。"
                               "音を出すには、出力装置をつないでサウンドの設定を確かめ、ゲームを起動し直してください。");
         break;
     case C::NotOpen:
-        text = QStringLiteral("効果音を鳴らせません。ゲームは音なしで続きます。");
+        text = TFormMain::tr("効果音を鳴らせません。ゲームは音なしで続きます。");
         break;
     }
     return text + QLatin1Char('\n') + QString::fromUtf8(e.what());

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "i18n/Text.h"
 #include "Protocol.h"
 
 namespace {
@@ -121,11 +122,14 @@ std::string TRoomFound::Describe() const {
     for (int s = 2; s <= Net::Seats; ++s)
         if (answer.free & (1u << (s - 1))) seats += (count++ ? ", " : "") + std::to_string(s);
     std::string state;
-    if (answer.protocol != Net::ProtocolVersion) state = "another version of the game";
-    else if (answer.inPlay) state = count ? "in play; seat " + seats + " open to the machine that played it" : "in play";
-    else if (count == 0) state = "full";
-    else state = std::to_string(count) + (count == 1 ? " seat free (" : " seats free (") + seats + ")";
-    return (answer.name.empty() ? std::string("a room") : answer.name) + " at " + Where() + ": " + state;
+    if (answer.protocol != Net::ProtocolVersion) state = Text("TRoomFound", "別の版のゲーム");
+    else if (answer.inPlay && count) state = Text("TRoomFound", "対戦中。席 %1 は、そこで遊んでいたマシンに空いています").Arg(seats);
+    else if (answer.inPlay) state = Text("TRoomFound", "対戦中");
+    else if (count == 0) state = Text("TRoomFound", "満席");
+    else if (count == 1) state = Text("TRoomFound", "空席 1（%1）").Arg(seats);
+    else state = Text("TRoomFound", "空席 %1（%2）").Arg(count).Arg(seats);
+    const std::string name = answer.name.empty() ? Text("TRoomFound", "部屋").Str() : answer.name;
+    return Text("TRoomFound", "%1（%2）: %3").Arg(name).Arg(Where()).Arg(state);
 }
 
 std::unique_ptr<TRoomFinder> TRoomFinder::Open(std::uint16_t port, std::string& error) {
@@ -135,12 +139,12 @@ std::unique_ptr<TRoomFinder> TRoomFinder::Open(std::uint16_t port, std::string& 
         return true;
     }();
     if (!started) {
-        error = "the network library could not start";
+        error = Text("TNetEndpoint", "ネットワークのライブラリを始められません");
         return nullptr;
     }
     const ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
     if (socket == ENET_SOCKET_NULL) {
-        error = "cannot open a network socket";
+        error = Text("TNetEndpoint", "ネットワークのソケットを開けません");
         return nullptr;
     }
     std::unique_ptr<TRoomFinder> finder(new TRoomFinder());
@@ -151,7 +155,7 @@ std::unique_ptr<TRoomFinder> TRoomFinder::Open(std::uint16_t port, std::string& 
     any.port = 0;
     if (enet_socket_bind(socket, &any) != 0 || enet_socket_set_option(socket, ENET_SOCKOPT_NONBLOCK, 1) != 0 ||
         enet_socket_set_option(socket, ENET_SOCKOPT_BROADCAST, 1) != 0) {
-        error = "cannot open a network socket for broadcasts";
+        error = Text("TNetEndpoint", "ブロードキャストのためのネットワークのソケットを開けません");
         return nullptr;
     }
     return finder;

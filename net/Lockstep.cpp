@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "i18n/Text.h"
 #include "match/CommandCodec.h"
 
 namespace {
@@ -53,7 +54,7 @@ void TLockstep::Arrive(int seat, std::uint32_t fromTick, std::uint64_t nowMs) {
     ahead_[i].clear();
     hashes_[i].clear();
     changes_[fromTick].push_back({TGameCommand::SeatChange(seat, 0), 0});
-    notes_.push_back("seat " + std::to_string(seat) + " joined again; it plays from tick " + std::to_string(fromTick));
+    notes_.push_back(Text("TLockstep", "席 %1 が入り直しました。%2 ティックから遊びます").Arg(seat).Arg(fromTick));
 }
 
 std::uint32_t TLockstep::Rejoin(int seat, std::uint64_t nowMs) {
@@ -149,7 +150,7 @@ void TLockstep::Drop(int seat, std::uint32_t fromTick, const std::string& note) 
     inputs_[i].erase(inputs_[i].lower_bound(fromTick), inputs_[i].end());
     ahead_[i].clear();
     hashes_[i].clear();
-    if (!note.empty()) notes_.push_back("seat " + std::to_string(seat) + ": " + note);
+    if (!note.empty()) notes_.push_back(Text("TLockstep", "席 %1: %2").Arg(seat).Arg(note));
 }
 
 void TLockstep::Violation(int fromSeat, const std::string& what) {
@@ -158,7 +159,7 @@ void TLockstep::Violation(int fromSeat, const std::string& what) {
         return;
     }
     // A host that breaks the protocol cannot be followed.
-    GoOnAlone("the host: " + what);
+    GoOnAlone(Text("TLockstep", "ホスト: %1").Arg(what));
 }
 
 void TLockstep::GoOnAlone(const std::string& note) {
@@ -220,14 +221,14 @@ void TLockstep::Receive(int from, const TMessage& message, std::uint64_t nowMs) 
         if (Host()) return Violation(from, "a seat table from a joiner");
         if (!(m->mask & Bit(seat_))) {
             // This machine was dropped: the game goes on here alone.
-            notes_.push_back("the host dropped this machine from the room");
+            notes_.push_back(Text("TLockstep", "ホストがこのマシンを部屋から外しました"));
             for (int s = 1; s <= Net::Seats; ++s) Drop(s, next_, "");
             alone_ = true;
             mayJoinAgain_ = true;
             return;
         }
         for (int s = 2; s <= Net::Seats; ++s) {
-            if (Has(s) && !(m->mask & Bit(s))) Drop(s, m->tick, "dropped by the host");
+            if (Has(s) && !(m->mask & Bit(s))) Drop(s, m->tick, Text("TLockstep", "ホストが外しました"));
             else if (!Has(s) && (m->mask & Bit(s)) && m->tick > next_) Arrive(s, m->tick, nowMs);
         }
     } else if (const auto* m = std::get_if<TWant>(&message)) {
@@ -242,9 +243,9 @@ void TLockstep::Receive(int from, const TMessage& message, std::uint64_t nowMs) 
         pathMs_ = m->pathMs;
     } else if (const auto* m = std::get_if<TBye>(&message)) {
         if (Host()) {
-            Drop(from, lastInput_[static_cast<std::size_t>(from)] + 1, "left the room");
+            Drop(from, lastInput_[static_cast<std::size_t>(from)] + 1, Text("TLockstep", "部屋を出ました"));
         } else {
-            notes_.push_back(m->reason == TByeReason::OutOfStep ? "the host stopped: out of step" : "the host left");
+            notes_.push_back(m->reason == TByeReason::OutOfStep ? Text("TLockstep", "ホストが止めました: 食い違い") : Text("TLockstep", "ホストが抜けました"));
             // Everything the host sent came before its bye: the ticks whose inputs are all in still
             // run here, as they ran or run on every machine that has them (the host's own last tick,
             // and an exit it gave, among them). The room ends at the first tick that cannot be complete.
@@ -388,15 +389,15 @@ std::optional<TLockstepTick> TLockstep::Step(std::uint64_t nowMs) {
             // inputs for the tick and is not blamed; after a long wait for one machine, the others'
             // inputs are awaited afresh from the tick that ends it.
             if (Host() && lastInput_[i] < next_ && nowMs - std::max(inputAt_[i], advancedAt_) >= Net::SilenceMs) {
-                Drop(s, lastInput_[i] + 1, "no inputs for 3 s");
+                Drop(s, lastInput_[i] + 1, Text("TLockstep", "3 秒間入力がありません"));
                 continue;
             }
             if (nowMs - heard_[i] < Net::SilenceMs || hostGone_) continue;
             if (Host()) {
-                Drop(s, lastInput_[i] + 1, "silent for 3 s");
+                Drop(s, lastInput_[i] + 1, Text("TLockstep", "3 秒間音沙汰がありません"));
             } else {
                 // From here a stopped host, a stopped machine and a broken network look alike.
-                notes_.push_back("no word from the host for 3 s (the host, this machine or the network between them stopped)");
+                notes_.push_back(Text("TLockstep", "3 秒間ホストから便りがありません（ホストか、このマシンか、あいだのネットワークが止まりました）"));
                 for (int r = 1; r <= Net::Seats; ++r) Drop(r, next_, "");
                 alone_ = true;
                 mayJoinAgain_ = true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "i18n/Text.h"
 #include "match/Bytes.h"
 #include "match/CommandCodec.h"
 
@@ -98,15 +99,15 @@ std::vector<TBundle> Bundle(const std::vector<TInputs>& inputs) {
 
 std::string RefusalText(TRefusal reason) {
     switch (reason) {
-        case TRefusal::ProtocolVersion: return "The host speaks another version of the network protocol.";
-        case TRefusal::ProgramVersion: return "The host runs another version of the game; both need the same one.";
+        case TRefusal::ProtocolVersion: return Text("TRefusal", "ホストは、ネットワークのプロトコルの別の版を話しています。");
+        case TRefusal::ProgramVersion: return Text("TRefusal", "ホストは別の版のゲームを動かしています。両方が同じ版である必要があります。");
         case TRefusal::RoomCode:
-            return "The room code is not the host's, or the room has no seat for this machine now (once its games have "
-                   "begun, only the machine that played a seat can take it back).";
-        case TRefusal::RoomFull: return "The room has no place for another machine now: too many are joining at once.";
-        case TRefusal::Started: return "The games in that room have begun; only a machine that was dropped may join again.";
+            return Text("TRefusal", "部屋番号がホストのものと違うか、いまこの部屋にはこのマシンの席がありません（対戦が始まった"
+                                    "後は、その席で遊んでいたマシンだけが席を取り戻せます）。");
+        case TRefusal::RoomFull: return Text("TRefusal", "いまこの部屋には、もうマシンが入れません。一度に入ろうとするマシンが多すぎます。");
+        case TRefusal::Started: return Text("TRefusal", "この部屋の対戦は始まっています。入り直せるのは、外されたマシンだけです。");
     }
-    return "Refused.";
+    return Text("TRefusal", "断られました。");
 }
 
 std::vector<std::uint8_t> EncodeMessage(const TMessage& message) {

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "i18n/Text.h"
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -83,14 +85,14 @@ TSeatKey TSeatKeys::Find(const std::string& room) const {
 
 bool TSeatKeys::Keep(const std::string& room, const TSeatKey& key, std::string& error) const {
     if (folder_.empty()) {
-        error = "no folder to keep the seat's key in (neither XDG_STATE_HOME nor HOME is set)";
+        error = Text("TSeatKeys", "席の鍵をしまうフォルダがありません（XDG_STATE_HOME も HOME も設定されていません）");
         return false;
     }
     const fs::path folder(folder_), file = folder / FileName;
     std::error_code failed;
     fs::create_directories(folder, failed);
     if (failed) {
-        error = "cannot create " + folder.string() + ": " + failed.message();
+        error = Text("TSeatKeys", "%1 を作れません: %2").Arg(folder.string()).Arg(failed.message());
         return false;
     }
     ::chmod(folder.c_str(), 0700);
@@ -105,7 +107,7 @@ bool TSeatKeys::Keep(const std::string& room, const TSeatKey& key, std::string& 
     std::string temporary = (folder / ".seat-keys.XXXXXX").string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
-        error = "cannot write " + file.string() + ": " + std::strerror(errno);
+        error = Text("TSeatKeys", "%1 に書き込めません: %2").Arg(file.string()).Arg(std::strerror(errno));
         return false;
     }
     ::fchmod(fd, 0600);
@@ -120,7 +122,7 @@ bool TSeatKeys::Keep(const std::string& room, const TSeatKey& key, std::string& 
     const int savedErrno = errno;
     ::close(fd);
     if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
-        error = "cannot write " + file.string() + ": " + std::strerror(written ? errno : savedErrno);
+        error = Text("TSeatKeys", "%1 に書き込めません: %2").Arg(file.string()).Arg(std::strerror(written ? errno : savedErrno));
         ::unlink(temporary.c_str());
         return false;
     }

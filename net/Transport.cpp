@@ -12,6 +12,8 @@
 #include <mutex>
 #include <random>
 
+#include "i18n/Text.h"
+
 namespace {
 bool InitEnet() {
     static const bool ok = [] {
@@ -40,7 +42,7 @@ int SeatOf(const ENetPeer* peer) { return static_cast<int>(reinterpret_cast<std:
 std::string MachineAt(const ENetPeer* peer) {
     char text[32] = {};
     if (enet_address_get_host_ip(&peer->address, text, sizeof text) != 0) std::snprintf(text, sizeof text, "?");
-    return "the machine at " + std::string(text) + ":" + std::to_string(peer->address.port);
+    return Text("TNetEndpoint", "%1 のマシン").Arg(std::string(text) + ":" + std::to_string(peer->address.port));
 }
 
 // What ENet may hold for the protocol: no packet longer than a message, and no more waiting for
@@ -94,13 +96,13 @@ bool ParseAddress(const std::string& text, std::string& host, std::uint16_t& por
         const std::string digits = text.substr(colon + 1);
         if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos ||
             std::stoul(digits) < 1 || std::stoul(digits) > 65535) {
-            error = "the port in \"" + text + "\" is not a number from 1 to 65535";
+            error = Text("TNetEndpoint", "「%1」のポートは 1 から 65535 までの数ではありません").Arg(text);
             return false;
         }
         port = static_cast<std::uint16_t>(std::stoul(digits));
     }
     if (host.empty()) {
-        error = "no host in \"" + text + "\"";
+        error = Text("TNetEndpoint", "「%1」にホストがありません").Arg(text);
         return false;
     }
     return true;
@@ -142,21 +144,21 @@ TNetEndpoint::~TNetEndpoint() {
 std::unique_ptr<TNetEndpoint> TNetEndpoint::Host(const std::string& bindHost, std::uint16_t port, std::uint16_t roomCode,
                                                  const std::string& programVersion, std::string& error) {
     if (!InitEnet()) {
-        error = "the network library could not start";
+        error = Text("TNetEndpoint", "ネットワークのライブラリを始められません");
         return nullptr;
     }
     ENetAddress address{};
     address.host = ENET_HOST_ANY;
     address.port = port;
     if (!bindHost.empty() && enet_address_set_host_ip(&address, bindHost.c_str()) != 0) {
-        error = "\"" + bindHost + "\" is not an address of this machine";
+        error = Text("TNetEndpoint", "「%1」はこのマシンのアドレスではありません").Arg(bindHost);
         return nullptr;
     }
     std::unique_ptr<TNetEndpoint> e(new TNetEndpoint());
     // Three joiners, and room to refuse more by name while their connections close.
     e->enet_ = enet_host_create(&address, PeerSlots, Channels, 0, 0);
     if (!e->enet_) {
-        error = "cannot listen on port " + std::to_string(port) + " (is another room open there?)";
+        error = Text("TNetEndpoint", "ポート %1 で待ち受けられません（そこでほかの部屋が開いていませんか？）").Arg(unsigned{port});
         return nullptr;
     }
     LimitBuffers(e->enet_);
@@ -190,25 +192,25 @@ TRoomAnswer TNetEndpoint::RoomAnswer() const {
 std::unique_ptr<TNetEndpoint> TNetEndpoint::Join(const std::string& host, std::uint16_t port, std::uint16_t roomCode,
                                                  const std::string& programVersion, std::string& error) {
     if (!InitEnet()) {
-        error = "the network library could not start";
+        error = Text("TNetEndpoint", "ネットワークのライブラリを始められません");
         return nullptr;
     }
     ENetAddress address{};
     if (enet_address_set_host(&address, host.c_str()) != 0) {
-        error = "cannot find the host \"" + host + "\"";
+        error = Text("TNetEndpoint", "ホスト「%1」が見つかりません").Arg(host);
         return nullptr;
     }
     address.port = port;
     std::unique_ptr<TNetEndpoint> e(new TNetEndpoint());
     e->enet_ = enet_host_create(nullptr, 1, Channels, 0, 0);
     if (!e->enet_) {
-        error = "cannot open a network connection";
+        error = Text("TNetEndpoint", "ネットワークの接続を開けません");
         return nullptr;
     }
     LimitBuffers(e->enet_);
     e->server_ = enet_host_connect(e->enet_, &address, Channels, 0);
     if (!e->server_) {
-        error = "cannot connect to " + host + ":" + std::to_string(port);
+        error = Text("TNetEndpoint", "%1 に接続できません").Arg(host + ":" + std::to_string(port));
         return nullptr;
     }
     // A host that does not answer is given up after a few seconds.
@@ -396,7 +398,7 @@ void TNetEndpoint::HostHello(ENetPeer* peer, const THello& hello, std::uint64_t 
     else refused = false;
     if (!waiting && wrongCode && hello.protocol == Net::ProtocolVersion) guesses.blockedUntil = nowMs + WaitAfterWrong(++guesses.wrong);
     if (refused) {
-        notes_.push_back("refused " + MachineAt(peer) + ": " + RefusalText(reason));
+        notes_.push_back(Text("TNetEndpoint", "%1を断りました: %2").Arg(MachineAt(peer)).Arg(RefusalText(reason)));
         Send(peer, TRefuse{reason, Net::ProtocolVersion});
         enet_peer_disconnect_later(peer, 0);
         return;
@@ -416,7 +418,7 @@ void TNetEndpoint::HostHello(ENetPeer* peer, const THello& hello, std::uint64_t 
         Flush();
         return;
     }
-    notes_.push_back("seat " + std::to_string(seat) + " joined");
+    notes_.push_back(Text("TNetEndpoint", "席 %1 が入りました").Arg(seat));
 }
 
 std::uint64_t TNetEndpoint::WaitAfterWrong(std::uint32_t wrong) {
@@ -466,7 +468,7 @@ void TNetEndpoint::DropSilentKnockers() {
             knockingSince_[i] = now;
         } else if (now - knockingSince_[i] > HelloWithinMs) {
             if (peer->state == ENET_PEER_STATE_CONNECTED) {
-                notes_.push_back("dropped " + MachineAt(peer) + ": no hello within " + std::to_string(HelloWithinMs / 1000) + " s");
+                notes_.push_back(Text("TNetEndpoint", "%1を外しました: %2 秒以内に挨拶がありません").Arg(MachineAt(peer)).Arg(unsigned{HelloWithinMs / 1000}));
                 enet_peer_disconnect_now(peer, 0);
             } else {
                 enet_peer_reset(peer);
@@ -508,21 +510,26 @@ void TNetEndpoint::Received(ENetPeer* peer, std::uint8_t channel, const std::uin
     if (!read.ok || channel == CopyChannel || copies || want) {
         // A malformed message drops its sender; nothing of it is used. Copies and wants go on their
         // own channel and nothing else does.
+        // What was wrong is told in the wire's own terms: only a broken or foreign program sends it.
         const std::string what = !read.ok ? read.error
                                  : copies ? "copies on the reliable channel"
                                  : want   ? "a want on the reliable channel"
                                           : "a message other than copies among the copies";
-        notes_.push_back((!host_ ? std::string("the host") : from ? "seat " + std::to_string(from) : MachineAt(peer)) + " sent " + what);
-        if (lockstep_) lockstep_->Lost(from, host_ ? "a malformed message" : "the host sent a malformed message");
+        const std::string sender = !host_ ? Text("TNetEndpoint", "ホスト").Str()
+                                   : from ? Text("TNetEndpoint", "席 %1").Arg(from).Str()
+                                          : MachineAt(peer);
+        notes_.push_back(Text("TNetEndpoint", "%1が壊れたメッセージを送りました（%2）").Arg(sender).Arg(what));
+        if (lockstep_)
+            lockstep_->Lost(from, host_ ? Text("TNetEndpoint", "壊れたメッセージ") : Text("TNetEndpoint", "ホストが壊れたメッセージを送りました"));
         if (host_ && !lockstep_ && from != 0) mask_ = static_cast<std::uint8_t>(mask_ & ~(1u << (from - 1)));
-        if (!host_ && seat_ == 0) failure_ = "the host sent a malformed message";
+        if (!host_ && seat_ == 0) failure_ = Text("TNetEndpoint", "ホストが壊れたメッセージを送りました");
         enet_peer_disconnect(peer, 0);
         return;
     }
     if (host_ && from == 0) {
         // A machine not yet let in: its first word must be a hello.
         if (const auto* hello = std::get_if<THello>(&read.message)) return HostHello(peer, *hello, nowMs);
-        notes_.push_back(MachineAt(peer) + " spoke before its hello");
+        notes_.push_back(Text("TNetEndpoint", "%1が挨拶の前に話しました").Arg(MachineAt(peer)));
         enet_peer_disconnect(peer, 0);
         return;
     }
@@ -531,9 +538,9 @@ void TNetEndpoint::Received(ENetPeer* peer, std::uint8_t channel, const std::uin
             seat_ = welcome->seat;
             seatKey_ = welcome->seatKey;
         } else if (const auto* refuse = std::get_if<TRefuse>(&read.message)) {
-            failure_ = "refused by the host: " + RefusalText(refuse->reason);
+            failure_ = Text("TNetEndpoint", "ホストに断られました: %1").Arg(RefusalText(refuse->reason));
         } else {
-            failure_ = "the host did not answer as a host";
+            failure_ = Text("TNetEndpoint", "ホストがホストとして答えませんでした");
         }
         return;
     }
@@ -545,7 +552,7 @@ void TNetEndpoint::Received(ENetPeer* peer, std::uint8_t channel, const std::uin
             // Bounded as the host bounds what it keeps; a host that sends more is not followed.
             historyActions_ += history->actions.size();
             if (historyActions_ > Net::MaxHistory) {
-                failure_ = "the host sent more history than a game keeps";
+                failure_ = Text("TNetEndpoint", "ホストが、ゲームの持つより多くの履歴を送りました");
                 enet_peer_disconnect(peer, 0);
                 return;
             }
@@ -553,7 +560,7 @@ void TNetEndpoint::Received(ENetPeer* peer, std::uint8_t channel, const std::uin
             tick.insert(tick.end(), history->actions.begin(), history->actions.end());
         } else if (const auto* caughtUp = std::get_if<TCaughtUp>(&read.message)) {
             if (caughtUp->tick > Net::MaxCatchUpTick) {
-                failure_ = "the host asked this machine to catch up on more than eight hours of play";
+                failure_ = Text("TNetEndpoint", "ホストが、八時間を超える対戦に追いつくようこのマシンに求めました");
                 enet_peer_disconnect(peer, 0);
                 return;
             }
@@ -566,7 +573,7 @@ void TNetEndpoint::Received(ENetPeer* peer, std::uint8_t channel, const std::uin
                    std::holds_alternative<THash>(read.message) || std::holds_alternative<TPace>(read.message)) {
             // Coming back: play begins a little ahead of the history, and some inputs run ahead of it.
             if (early_.size() >= MaxEarly) {
-                failure_ = "the host sent too much before this machine could play";
+                failure_ = Text("TNetEndpoint", "このマシンが遊べるようになる前に、ホストが送りすぎました");
                 enet_peer_disconnect(peer, 0);
                 return;
             }
@@ -593,7 +600,7 @@ void TNetEndpoint::Poll(std::uint32_t waitMs, std::uint64_t nowMs) {
                     enet_peer_timeout(event.peer, 32, 2000, 4000);
                     if (Knocking() > MaxKnocking) MakeRoomForKnock(event.peer);
                     if (Knocking() > MaxKnocking) {
-                        notes_.push_back("turned away " + MachineAt(event.peer) + ": too many machines knocking at once");
+                        notes_.push_back(Text("TNetEndpoint", "%1を断りました: 一度に訪ねてくるマシンが多すぎます").Arg(MachineAt(event.peer)));
                         Send(event.peer, TRefuse{TRefusal::RoomFull, Net::ProtocolVersion});
                         enet_peer_disconnect_later(event.peer, 0);
                     }
@@ -607,15 +614,18 @@ void TNetEndpoint::Poll(std::uint32_t waitMs, std::uint64_t nowMs) {
                 const int seat = host_ ? SeatOf(event.peer) : 1;
                 if (!host_) {
                     server_ = nullptr;
-                    if (failure_.empty() && !lockstep_) failure_ = seat_ ? "the host closed the room" : "no answer from the host";
-                    if (lockstep_) lockstep_->Lost(1, "the connection to the host was lost");
+                    if (failure_.empty() && !lockstep_) {
+                        noAnswer_ = seat_ == 0;
+                        failure_ = seat_ ? Text("TNetEndpoint", "ホストが部屋を閉じました") : Text("TNetEndpoint", "ホストから答えがありません");
+                    }
+                    if (lockstep_) lockstep_->Lost(1, Text("TNetEndpoint", "ホストとの接続が切れました"));
                 } else if (seat != 0) {
-                    if (lockstep_) lockstep_->Lost(seat, "the connection was lost");
+                    if (lockstep_) lockstep_->Lost(seat, Text("TNetEndpoint", "接続が切れました"));
                     else mask_ = static_cast<std::uint8_t>(mask_ & ~(1u << (seat - 1)));
                     // Whether its machine left or stopped answering: only a bye tells them apart.
                     const bool bye = saidBye_ & (1u << (seat - 1));
-                    notes_.push_back("seat " + std::to_string(seat) +
-                                     (bye ? " left" : ": the connection was lost (its machine stopped answering)"));
+                    notes_.push_back(bye ? Text("TNetEndpoint", "席 %1 が出ました").Arg(seat)
+                                         : Text("TNetEndpoint", "席 %1: 接続が切れました（そのマシンが答えなくなりました）").Arg(seat));
                 }
                 event.peer->data = nullptr;
                 break;

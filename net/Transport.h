@@ -63,6 +63,8 @@ public:
     std::uint8_t Mask() const { return mask_; }
     // A joiner refused or cut off before play: why, for a person; empty otherwise.
     const std::string& Failure() const { return failure_; }
+    // The host never answered the connection (a failure of its own, told in the failure's text too).
+    bool NoAnswer() const { return noAnswer_; }
     // The smoothed round trip to the machine of `seat` (joiner: only the host's, seat 1); 0 without a
     // connection to it.
     std::uint32_t RoundTripMs(int seat) const;
@@ -104,6 +106,7 @@ private:
     std::string version_;
     std::string roomName_;
     std::string failure_;
+    bool noAnswer_ = false;
     std::unique_ptr<TLockstep> lockstep_;
     std::vector<std::string> notes_;
     std::map<std::uint32_t, std::vector<TAction>> history_;

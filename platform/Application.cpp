@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <xcb/xcb.h>
 
+#include "../i18n/Text.h"
 #include "Forms.h"
 
 TApplication* Application = nullptr;
@@ -27,14 +28,15 @@ std::string DisplayProblem(const QByteArray& qpa, const QByteArray& waylandDispl
     // Qt's own choice: Wayland when only a Wayland display is there.
     if (platform.isEmpty() && display.isEmpty() && !waylandDisplay.isEmpty()) return {};
     if (display.isEmpty())
-        return "no display to show the game on: suzuboshi is a desktop game, started from a desktop session "
-               "(DISPLAY is not set)";
+        return Text("TApplication", "ゲームを映すディスプレイがありません。suzuboshi はデスクトップのゲームで、"
+                                    "デスクトップのセッションから起動します（DISPLAY が設定されていません）。");
     xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
     const bool broken = xcb_connection_has_error(connection) != 0;
     xcb_disconnect(connection);
     if (broken)
-        return "cannot reach the display \"" + display.toStdString() +
-               "\": suzuboshi is a desktop game, started from a desktop session";
+        return Text("TApplication", "ディスプレイ「%1」につながりません。suzuboshi はデスクトップのゲームで、"
+                                    "デスクトップのセッションから起動します。")
+            .Arg(display.toStdString());
     return {};
 }
 

@@ -3,6 +3,7 @@
 
 #include <QAudioDevice>
 #include <QAudioSink>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -108,13 +109,13 @@ void TMediaPlayer::DecodeFile() {
     if (!file) Fail(QFileInfo::exists(FileName) ? C::BadFile : C::MissingFile, FileName, QString::fromUtf8(sf_strerror(nullptr)));
     if (info.frames <= 0 || info.channels <= 0 || info.channels > 8 || info.samplerate <= 0) {
         sf_close(file);
-        Fail(C::BadFile, FileName, QStringLiteral("the file holds no sound"));
+        Fail(C::BadFile, FileName, TMediaPlayer::tr("ファイルに音が入っていません"));
     }
     std::vector<short> samples(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
     const sf_count_t read = sf_readf_short(file, samples.data(), info.frames);
     const QString error = QString::fromUtf8(sf_strerror(file));
     sf_close(file);
-    if (read <= 0) Fail(C::BadFile, FileName, error.isEmpty() ? QStringLiteral("the sound cannot be read") : error);
+    if (read <= 0) Fail(C::BadFile, FileName, error.isEmpty() ? TMediaPlayer::tr("音を読み出せません") : error);
     pcm_ = QByteArray(reinterpret_cast<const char*>(samples.data()),
                       static_cast<qsizetype>(read * info.channels * static_cast<sf_count_t>(sizeof(short))));
     format_ = QAudioFormat();
@@ -125,10 +126,10 @@ void TMediaPlayer::DecodeFile() {
 
 void TMediaPlayer::OpenDevice() {
     using C = EMCIDeviceError::TCause;
-    if (Output == TOutput::Absent) Fail(C::NoOutput, FileName, QStringLiteral("no sound output device is available"));
+    if (Output == TOutput::Absent) Fail(C::NoOutput, FileName, TMediaPlayer::tr("音の出力装置がありません"));
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) Fail(C::NoOutput, FileName, QStringLiteral("no sound output device is available"));
-    if (!device.isFormatSupported(format_)) Fail(C::BadFile, FileName, QStringLiteral("the sound device cannot play this format"));
+    if (device.isNull()) Fail(C::NoOutput, FileName, TMediaPlayer::tr("音の出力装置がありません"));
+    if (!device.isFormatSupported(format_)) Fail(C::BadFile, FileName, TMediaPlayer::tr("この形式は出力装置で鳴らせません"));
     // The sink stays from sound to sound while the format stays the same.
     if (!sink_ || sink_->format() != format_) {
         StopOutput();
@@ -227,7 +228,7 @@ void TMediaPlayer::Play() {
     if (OnTrace) OnTrace("play", FileName);
     if (!open_) {
         throw EMCIDeviceError(EMCIDeviceError::TCause::NotOpen, QString(),
-                              QStringLiteral("No sound is open: the sound device has not been opened."));
+                              TMediaPlayer::tr("開いている音がありません。出力装置がまだ開かれていません。"));
     }
     if (Output == TOutput::Null) {
         nullPosition_ = Length();

@@ -6,6 +6,7 @@
 // played to its end starts again from the beginning.
 #include <QAudioFormat>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -52,6 +53,8 @@ private:
 };
 
 class TMediaPlayer : public QObject {
+    Q_DECLARE_TR_FUNCTIONS(TMediaPlayer)
+
 public:
     explicit TMediaPlayer(QObject* owner);
     ~TMediaPlayer() override;

@@ -43,7 +43,7 @@ std::string LocalAddresses() {
     return list;
 }
 
-std::string SeatName(int seat) { return "Player " + std::to_string(seat); }
+std::string SeatName(int seat) { return TNetworkLink::tr("Player %1").arg(seat).toStdString(); }
 }  // namespace
 
 TNetworkLink::TNetworkLink(TFormMain& form, std::unique_ptr<TNetEndpoint> endpoint, std::string hostAddress, int roomCode)
@@ -180,11 +180,12 @@ void TNetworkLink::TakeNetNotes() {
     if (lockstep && lockstep->Alone() && !endpoint_->IsHost()) {
         // The game stands where this machine last agreed with the others.
         if (rollback_) rollback_->Settle();
-        std::string message =
-            "The network game ends here: " + (lastNetNote_.empty() ? std::string("the host has left") : lastNetNote_) + ".";
+        const QString why = lastNetNote_.empty() ? TNetworkLink::tr("ホストが抜けました") : QString::fromStdString(lastNetNote_);
+        QString message = TNetworkLink::tr("ネットワーク対戦はここで終わります: %1。").arg(why);
         if (lockstep->MayJoinAgain())
-            message += " While the games go on there, this machine can join again and take its own seat back: " + JoinCommand();
-        End(message);
+            message += TNetworkLink::tr("あちらで対戦が続くあいだは、このマシンは入り直して自分の席を取り戻せます: %1")
+                           .arg(QString::fromStdString(JoinCommand()));
+        End(message.toStdString());
     }
 }
 
@@ -338,15 +339,18 @@ void TNetworkLink::Idle() {
             } else {
                 // The game stands where every machine stops it.
                 rollback_->Settle();
-                End("The host ended the network game after tick " + std::to_string(tick->tick) +
-                    ": the game stops here, as on every machine.");
+                End(TNetworkLink::tr("ホストが %1 ティックの後でネットワーク対戦を終えました。どのマシンでもゲームはここで止まります。")
+                        .arg(tick->tick)
+                        .toStdString());
             }
             return;
         }
         if (lockstep->DesyncTick() != 0) {
             rollback_->Settle();
-            End("Out of step with " + SeatName(lockstep->DesyncSeat()) + " at tick " + std::to_string(lockstep->DesyncTick()) +
-                ": the game stops on every machine. Each machine keeps its recording of the game.");
+            End(TNetworkLink::tr("%2 ティックで %1 と食い違いました。どのマシンでもゲームは止まります。ゲームの記録はそれぞれのマシンに残ります。")
+                    .arg(QString::fromStdString(SeatName(lockstep->DesyncSeat())))
+                    .arg(lockstep->DesyncTick())
+                    .toStdString());
             break;
         }
     }
@@ -364,7 +368,7 @@ void TNetworkLink::Idle() {
                 waitNoted_ = true;
                 std::string seats;
                 for (int s : lockstep->Waiting()) seats += (seats.empty() ? "" : ", ") + SeatName(s);
-                Note("waiting for " + seats);
+                Note(TNetworkLink::tr("%1 を待っています").arg(QString::fromStdString(seats)).toStdString());
             }
             break;
         }
@@ -397,33 +401,34 @@ std::vector<std::string> TNetworkLink::StatusLines() const {
     std::vector<std::string> lines;
     TLockstep* lockstep = endpoint_->Lockstep();
     const std::uint8_t mask = lockstep ? lockstep->Mask() : endpoint_->Mask();
+    const auto add = [&lines](const QString& line) { lines.push_back(line.toStdString()); };
     if (endpoint_->IsHost()) {
-        const std::string addresses = LocalAddresses();
-        lines.push_back("Room open on port " + std::to_string(endpoint_->Port()) +
-                        (addresses.empty() ? "" : " at " + addresses));
-        char code[8];
-        std::snprintf(code, sizeof code, "%04d", roomCode_);
-        lines.push_back(std::string("Room code: ") + code);
-        lines.push_back(SeatName(1) + ": this machine (the host)");
+        const QString addresses = QString::fromStdString(LocalAddresses());
+        add(addresses.isEmpty() ? TNetworkLink::tr("ポート %1 で部屋を開いています").arg(endpoint_->Port())
+                                : TNetworkLink::tr("ポート %1（%2）で部屋を開いています").arg(endpoint_->Port()).arg(addresses));
+        add(TNetworkLink::tr("部屋番号: %1").arg(roomCode_, 4, 10, QLatin1Char('0')));
+        add(TNetworkLink::tr("%1: このマシン（ホスト）").arg(QString::fromStdString(SeatName(1))));
         for (int s = 2; s <= Net::Seats; ++s) {
             if (!(mask & (1u << (s - 1)))) continue;
-            std::string line = SeatName(s) + ": joined";
-            if (endpoint_->RoundTripMs(s)) line += ", round trip " + std::to_string(endpoint_->RoundTripMs(s)) + " ms";
-            lines.push_back(line);
+            const QString seat = QString::fromStdString(SeatName(s));
+            const unsigned roundTrip = endpoint_->RoundTripMs(s);
+            add(roundTrip ? TNetworkLink::tr("%1: 参加、往復 %2 ms").arg(seat).arg(roundTrip) : TNetworkLink::tr("%1: 参加").arg(seat));
         }
     } else {
-        lines.push_back("Joined the room at " + hostAddress_ + " as " + SeatName(endpoint_->Seat()));
-        if (endpoint_->RoundTripMs(1))
-            lines.push_back("Round trip to the host: " + std::to_string(endpoint_->RoundTripMs(1)) + " ms");
-        if (!lockstep) lines.push_back("Waiting for the host to start the game");
+        add(TNetworkLink::tr("%1 の部屋に %2 として参加しました")
+                .arg(QString::fromStdString(hostAddress_), QString::fromStdString(SeatName(endpoint_->Seat()))));
+        if (endpoint_->RoundTripMs(1)) add(TNetworkLink::tr("ホストとの往復: %1 ms").arg(endpoint_->RoundTripMs(1)));
+        if (!lockstep) add(TNetworkLink::tr("ホストがゲームを始めるのを待っています"));
     }
     if (lockstep && rollback_) {
-        lines.push_back("Your keys act at once on this screen; the other players' keys show when they arrive (about half a round trip later)");
-        lines.push_back("Running " + std::to_string(rollback_->PredictedTick() - rollback_->ConfirmedTick()) + " tick(s) ahead of the confirmed game (at most " +
-                        std::to_string(Net::RollbackTicks) + "); corrections so far: " + std::to_string(rollback_->Corrections()) +
-                        ", the deepest " + std::to_string(rollback_->DeepestRerun()) + " tick(s) back");
+        add(TNetworkLink::tr("自分のキーはこの画面ですぐ効きます。ほかのプレイヤーのキーは、届いたとき（往復の半分ほど後）に表れます"));
+        add(TNetworkLink::tr("確定したゲームより %1 ティック先を進んでいます（最大 %2）。これまでの修正: %3 回、最も深いもので %4 ティック前まで")
+                .arg(rollback_->PredictedTick() - rollback_->ConfirmedTick())
+                .arg(Net::RollbackTicks)
+                .arg(rollback_->Corrections())
+                .arg(rollback_->DeepestRerun()));
     }
-    if (ended_) lines.push_back("The network game has ended.");
+    if (ended_) add(TNetworkLink::tr("ネットワーク対戦は終わりました。"));
     return lines;
 }
 

@@ -4,6 +4,7 @@
 // to the lockstep and acts at once on this machine's game, which runs ahead of the confirmed ticks (every
 // machine's inputs in) and goes back when another machine's inputs change a tick it ran. The confirmed
 // game, the same on every machine, is kept beside it for the recording and the machines' comparisons.
+#include <QCoreApplication>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +31,8 @@ inline constexpr std::uint32_t RollbackTicks = 16;
 }  // namespace Net
 
 class TNetworkLink {
+    Q_DECLARE_TR_FUNCTIONS(TNetworkLink)
+
 public:
     // Takes over the form's commands, truce and clock for a room already open (hosted) or joined
     // (welcomed, with a seat). hostAddress: where a joiner joined; roomCode: the host's code.

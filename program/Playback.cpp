@@ -21,11 +21,13 @@ TReplayPlayback::TReplayPlayback(TFormMain& form, TReplay replay) : form_(form),
 }
 
 void TReplayPlayback::ShowCaption() {
-    QString caption = QStringLiteral("鈴星鉱 ― 再生 ");
+    QString caption;
     if (finished_)
-        caption += QStringLiteral("終了");
+        caption = tr("鈴星鉱 ― 再生 終了");
+    else if (paused_)
+        caption = tr("鈴星鉱 ― 再生 ×%1 一時停止").arg(speed_);
     else
-        caption += QStringLiteral("×%1").arg(speed_) + (paused_ ? QStringLiteral(" 一時停止") : QString());
+        caption = tr("鈴星鉱 ― 再生 ×%1").arg(speed_);
     form_.SetCaption(caption);
 }
 
@@ -55,7 +57,7 @@ void TReplayPlayback::ApplyDue() {
     if (nextCheckpoint_ < replay_.checkpoints.size() && replay_.checkpoints[nextCheckpoint_].tick == tick_) {
         if (!diverged_ && form_.Match.Hash() != replay_.checkpoints[nextCheckpoint_].hash) {
             diverged_ = true;
-            if (OnDiverged) OnDiverged("The game differs from its recording at the checkpoint of tick " + std::to_string(tick_) + ".");
+            if (OnDiverged) OnDiverged(tr("チェックポイント（%1 ティック）で、ゲームが記録と食い違いました。").arg(tick_).toStdString());
         }
         ++nextCheckpoint_;
     }

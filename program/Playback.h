@@ -2,6 +2,7 @@
 // A recording played in the game's own windows at the recorded pace: Space pauses, → doubles the speed
 // up to 8×, ← halves it, Esc ends. The caption says that it is a playback, and at which speed.
 #pragma once
+#include <QCoreApplication>
 #include <QObject>
 #include <functional>
 #include <string>
@@ -12,6 +13,8 @@
 class TFormMain;
 
 class TReplayPlayback : public QObject {
+    Q_DECLARE_TR_FUNCTIONS(TReplayPlayback)
+
 public:
     TReplayPlayback(TFormMain& form, TReplay replay);
     ~TReplayPlayback() override;

@@ -2,6 +2,7 @@
 // The recorder on the main window's command path.
 #include "Recording.h"
 
+#include <QCoreApplication>
 #include <cstdlib>
 #include <ctime>
 
@@ -99,7 +100,7 @@ void TGameRecording::KeepAtExit() {
 }
 
 void TGameRecording::Fail(const std::string& error) {
-    if (!failureTold_ && OnFailure) OnFailure("The game could not be recorded: " + error);
+    if (!failureTold_ && OnFailure) OnFailure(QCoreApplication::translate("TGameRecording", "ゲームを記録できませんでした: %1").arg(QString::fromStdString(error)).toStdString());
     failureTold_ = true;
 }
 

@@ -2,6 +2,7 @@
 // Writing a recording's bytes and reading them back with every count and range checked.
 #include <cstring>
 
+#include "i18n/Text.h"
 #include "match/Bytes.h"
 #include "match/CommandCodec.h"
 #include "Replay.h"
@@ -97,19 +98,19 @@ TReadResult DecodeReplay(const std::uint8_t* data, std::size_t size) {
         return refused;
     };
     if (size > Replay::MaxFileBytes)
-        return fail("too large for a recording (" + std::to_string(size) + " bytes, at most " +
-                    std::to_string(Replay::MaxFileBytes) + ")");
+        return fail(Text("TReplay", "記録にしては大きすぎます（%1 バイト、最大 %2）").Arg(std::uint64_t{size}).Arg(std::uint64_t{Replay::MaxFileBytes}));
     if (size < sizeof Replay::Magic || std::memcmp(data, Replay::Magic, sizeof Replay::Magic) != 0) {
         // A file cut short inside the magic is as foreign as any other.
-        return fail("not a suzuboshi recording (unknown magic)");
+        return fail(Text("TReplay", "suzuboshi の記録ではありません（知らない識別子）"));
     }
     TIn in(data + sizeof Replay::Magic, size - sizeof Replay::Magic, "file");
     const std::uint64_t version = in.Le(2, "the format version");
     if (in.Failed()) return fail(in.error);
     if (version > Replay::FormatVersion)
-        return fail("made by a newer program (format version " + std::to_string(version) + ", this program reads " +
-                    std::to_string(Replay::FormatVersion) + ")");
-    if (version < 1) return fail("unknown format version 0");
+        return fail(Text("TReplay", "新しいプログラムが作った記録です（形式の版 %1、このプログラムが読むのは %2 まで）")
+                        .Arg(version)
+                        .Arg(std::uint64_t{Replay::FormatVersion}));
+    if (version < 1) return fail(Text("TReplay", "知らない形式の版 0"));
     const std::uint64_t versionLength = in.Ranged(in.U8("the program version"), 1, Replay::MaxVersionText,
                                                   "program version length");
     std::string programVersion;
@@ -206,12 +207,12 @@ TReadResult DecodeReplay(const std::uint8_t* data, std::size_t size) {
     // After the end record only the checksum may follow.
     in.Le(4, "the checksum");
     if (in.Failed()) return fail(in.error);
-    if (!in.AtEnd()) return fail("commands after the end of the game at tick " + std::to_string(r.end.tick));
+    if (!in.AtEnd()) return fail(Text("TReplay", "ゲームの終わり（%1 ティック）の後にコマンドがあります").Arg(r.end.tick));
     std::uint32_t stored = 0;
     for (int i = 0; i < 4; ++i) stored |= static_cast<std::uint32_t>(data[size - 4 + static_cast<std::size_t>(i)]) << (8 * i);
-    if (Crc32(data, size - 4) != stored) return fail("corrupted: the checksum does not match the contents");
+    if (Crc32(data, size - 4) != stored) return fail(Text("TReplay", "壊れています: チェックサムが中身と合いません"));
     if (checkpointCount == 0 || r.end.tick / Replay::CheckpointEvery != lastCheckpoint / Replay::CheckpointEvery)
-        return fail("checkpoints missing (the last is not the one due before tick " + std::to_string(r.end.tick) + ")");
+        return fail(Text("TReplay", "チェックポイントが欠けています（最後のものが、%1 ティックの前に来るはずのものではありません）").Arg(r.end.tick));
     r.commands.reserve(commandCount);
     r.checkpoints.reserve(checkpointCount);
     TIn again = start;

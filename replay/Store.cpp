@@ -11,6 +11,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "i18n/Text.h"
+
 namespace fs = std::filesystem;
 
 fs::path TReplayStore::DefaultFolder(const char* xdgDataHome, const char* home) {
@@ -30,36 +32,44 @@ std::string TReplayStore::NameFor(std::timespec start) {
 }
 
 namespace {
-std::string Failure(const std::string& what, const fs::path& path, int error) {
-    return what + " " + path.string() + ": " + std::strerror(error);
+std::string CannotWrite(const fs::path& path, int error) {
+    return Text("TReplayStore", "%1 に書き込めません: %2").Arg(path.string()).Arg(std::strerror(error));
+}
+
+std::string NoFolder() {
+    return Text("TReplayStore", "記録のフォルダがありません（XDG_DATA_HOME も HOME も設定されていません）");
+}
+
+std::string CannotCreate(const fs::path& folder, const std::error_code& error) {
+    return Text("TReplayStore", "%1 を作れません: %2").Arg(folder.string()).Arg(error.message());
 }
 }  // namespace
 
 std::string TReplayStore::Writable() const {
-    if (folder_.empty()) return "no folder for recordings (neither XDG_DATA_HOME nor HOME is set)";
+    if (folder_.empty()) return NoFolder();
     std::error_code ec;
     fs::create_directories(folder_, ec);
-    if (ec) return "cannot create " + folder_.string() + ": " + ec.message();
+    if (ec) return CannotCreate(folder_, ec);
     const fs::path probe = folder_ / (".probe-" + std::to_string(::getpid()) + ".part");
     const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return Failure("cannot write in", folder_, errno);
+    if (fd < 0) return CannotWrite(folder_, errno);
     ::close(fd);
     ::unlink(probe.c_str());
     return {};
 }
 
 std::string TReplayStore::Save(const std::string& name, const std::vector<std::uint8_t>& bytes, fs::path* saved) {
-    if (folder_.empty()) return "no folder for recordings (neither XDG_DATA_HOME nor HOME is set)";
+    if (folder_.empty()) return NoFolder();
     std::error_code ec;
     fs::create_directories(folder_, ec);
-    if (ec) return "cannot create " + folder_.string() + ": " + ec.message();
+    if (ec) return CannotCreate(folder_, ec);
     // Two games started in one millisecond (tests do that) get distinct names.
     fs::path target = folder_ / name;
     for (int n = 2; fs::exists(target, ec) && n < 1000; ++n)
         target = folder_ / (fs::path(name).stem().string() + "-" + std::to_string(n) + Extension);
     const fs::path temporary = folder_ / ("." + target.filename().string() + ".part");
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return Failure("cannot write", target, errno);
+    if (fd < 0) return CannotWrite(target, errno);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -68,19 +78,19 @@ std::string TReplayStore::Save(const std::string& name, const std::vector<std::u
             const int error = n < 0 ? errno : ENOSPC;
             ::close(fd);
             ::unlink(temporary.c_str());
-            return Failure("cannot write", target, error);
+            return CannotWrite(target, error);
         }
         done += static_cast<std::size_t>(n);
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
-        return Failure("cannot write", target, error);
+        return CannotWrite(target, error);
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
-        return Failure("cannot write", target, error);
+        return CannotWrite(target, error);
     }
     if (saved) *saved = target;
     ++saved_;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "i18n/Text.h"
 #include "game/Score.h"
 
 #ifndef SUZUBOSHI_VERSION
@@ -60,21 +61,20 @@ TReadResult ReadReplayFile(const std::string& path) {
     // Only a regular file, and no more of it than a recording may hold.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        result.error = std::string("cannot open: ") + std::strerror(errno);
+        result.error = Text("TReplay", "開けません: %1").Arg(std::strerror(errno));
         return result;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        result.error = "not a regular file";
+        result.error = Text("TReplay", "普通のファイルではありません");
         return result;
     }
     // A file larger than a recording may be is refused by its size, unread.
     const auto fileSize = static_cast<std::uint64_t>(info.st_size);
     if (fileSize > Replay::MaxFileBytes) {
         ::close(fd);
-        result.error = "too large for a recording (" + std::to_string(fileSize) + " bytes, at most " +
-                       std::to_string(Replay::MaxFileBytes) + ")";
+        result.error = Text("TReplay", "記録にしては大きすぎます（%1 バイト、最大 %2）").Arg(fileSize).Arg(std::uint64_t{Replay::MaxFileBytes});
         return result;
     }
     // Read into a buffer of the file's size (one byte more tells a file that grew meanwhile).
@@ -84,7 +84,7 @@ TReadResult ReadReplayFile(const std::string& path) {
         const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            result.error = std::string("cannot read: ") + std::strerror(errno);
+            result.error = Text("TReplay", "読めません: %1").Arg(std::strerror(errno));
             ::close(fd);
             return result;
         }
@@ -121,8 +121,7 @@ TVerifyOutcome VerifyReplay(const TReplay& r) {
     match.Apply(TGameCommand::Start(r.header.seed));
 
     auto differs = [](std::uint32_t tick, std::uint64_t want, std::uint64_t got) {
-        return TVerifyOutcome{1, "differs at the checkpoint of tick " + std::to_string(tick) + ": recorded " +
-                                     Hex(want) + ", replayed " + Hex(got)};
+        return TVerifyOutcome{1, Text("TVerify", "%1 ティックのチェックポイントで食い違います: 記録 %2、再生 %3").Arg(tick).Arg(Hex(want)).Arg(Hex(got))};
     };
     std::size_t c = 0, k = 0;
     for (std::uint32_t tick = 0;; ++tick) {
@@ -139,19 +138,17 @@ TVerifyOutcome VerifyReplay(const TReplay& r) {
     const std::uint64_t finalHash = match.Hash();
     const auto seats = FinalSeatsOf(match, r.end.reason == TEndReason::Results);
     if (finalHash != r.end.hash)
-        return TVerifyOutcome{1, "differs at the end (tick " + std::to_string(r.end.tick) + "): recorded " +
-                                     Hex(r.end.hash) + ", replayed " + Hex(finalHash)};
+        return TVerifyOutcome{1, Text("TVerify", "終わり（%1 ティック）で食い違います: 記録 %2、再生 %3").Arg(r.end.tick).Arg(Hex(r.end.hash)).Arg(Hex(finalHash))};
     // The same state with other final figures: the figures are named.
     for (std::size_t i = 0; i < seats.size(); ++i) {
         const TFinalSeat& want = r.end.seats[i];
         const TFinalSeat& got = seats[i];
         if (want == got) continue;
         auto figures = [](const TFinalSeat& s) {
-            return std::to_string(s.money) + " ryo, " + std::to_string(s.stones) + " stones, rank " + std::to_string(s.rank) +
-                   ", " + std::to_string(s.totalPoints) + " pts";
+            return Text("TVerify", "%1両、%2坪、%3位、%4pts").Arg(std::int64_t{s.money}).Arg(s.stones).Arg(unsigned{s.rank}).Arg(s.totalPoints).Str();
         };
-        return TVerifyOutcome{1, "differs at the end (tick " + std::to_string(r.end.tick) + "): seat " + std::to_string(i + 1) +
-                                     " recorded " + figures(want) + ", replayed " + figures(got)};
+        return TVerifyOutcome{1, Text("TVerify", "終わり（%1 ティック）で食い違います: 席 %2 の記録 %3、再生 %4")
+                                     .Arg(r.end.tick).Arg(std::uint64_t{i + 1}).Arg(figures(want)).Arg(figures(got))};
     }
     std::string line = "ok " + std::to_string(r.end.tick) + " " + Hex(finalHash);
     for (const TFinalSeat& s : seats) line += " " + std::to_string(FinalScore(s.money, s.stones));

@@ -23,7 +23,7 @@ namespace {
 using namespace Screen;
 const QString Assets = QStringLiteral(SUZUBOSHI_ASSETS_DIR);
 const QString OptionsTitle = QStringLiteral("鈴星鉱おぷしょん");
-const QString StatusTitle = QStringLiteral("鈴星鉱 network");
+const QString StatusTitle = QStringLiteral("鈴星鉱 ネットワーク");
 const QString ResultTitle = QStringLiteral("争奪結果発表！");
 
 using TGrid = std::array<std::array<int, 12>, 12>;   // [x][y]
@@ -165,7 +165,7 @@ protected:
         host.game = std::make_unique<TGame>(Assets, QStringList{QStringLiteral("XDG_DATA_HOME=") + host.data.path()},
                                             QStringList{QStringLiteral("--host"), QStringLiteral("0"), QStringLiteral("--code"), code});
         const auto said = host.game->WaitForOutput(
-            QRegularExpression(QStringLiteral("suzuboshi: room open on port (\\d+), room code ") + code), 10000);
+            QRegularExpression(QStringLiteral("suzuboshi: ポート (\\d+) で部屋を開きました。部屋番号は ") + code), 10000);
         return said.hasMatch() ? said.captured(1).toInt() : 0;
     }
     void Join(int port, const QString& code) {
@@ -354,8 +354,8 @@ TEST_F(Network, ARefusedJoinerSaysWhyAndEndsAndTheHostGoesOn) {
         const char* reason;
     };
     // Both hear the same: the answer never tells a right code from a wrong one.
-    const char* refused = "The room code is not the host's, or the room has no seat for this machine now (once its "
-                          "games have begun, only the machine that played a seat can take it back).";
+    const char* refused = "部屋番号がホストのものと違うか、いまこの部屋にはこのマシンの席がありません（対戦が始まった"
+                          "後は、その席で遊んでいたマシンだけが席を取り戻せます）。";
     const TCase cases[] = {
         {"a wrong room code", "4322", false, refused},
         {"a room whose games have begun", "4321", true, refused},
@@ -373,7 +373,7 @@ TEST_F(Network, ARefusedJoinerSaysWhyAndEndsAndTheHostGoesOn) {
         const QString hostTitle = host.MainTitle();
 
         Join(port, QString::fromLatin1(c.code));
-        const QString said = QStringLiteral("suzuboshi: refused by the host: ") + QString::fromUtf8(c.reason);
+        const QString said = QStringLiteral("suzuboshi: ホストに断られました: ") + QString::fromUtf8(c.reason);
         EXPECT_TRUE(joiner.game->WaitForOutput(QRegularExpression(QRegularExpression::escape(said)), 10000).hasMatch())
             << "said: " << joiner.game->Output().toStdString();
         // Its box, and no game window of its own.
@@ -426,13 +426,13 @@ TEST_F(Network, WhenTheJoinerVanishesTheComputerTakesItsSeatOnTheHost) {
             for (int owner : column) count += owner == 2;
         return count;
     };
-    const QString joined = QStringLiteral("Player 2: joined");
+    const QString joined = QStringLiteral("Player 2: 参加");
     auto dropNamed = [&] {
         const QImage shot = host.Shot().copy(status());
         return !ShowsLine(shot, joined, true) &&
-               (ShowsLine(shot, QStringLiteral("seat 2: silent for 3 s"), false) ||
+               (ShowsLine(shot, QStringLiteral("席 2: 3 秒間音沙汰がありません"), false) ||
                 ShowsLine(shot, QStringLiteral("seat 2: the connection was lost"), false) ||
-                ShowsLine(shot, QStringLiteral("seat 2: no inputs for 3 s"), false));
+                ShowsLine(shot, QStringLiteral("席 2: 3 秒間入力がありません"), false));
     };
     ASSERT_FALSE(comShown()) << "a person's seat while the joiner is there";
     ASSERT_TRUE(ShowsLine(host.Shot().copy(status()), joined, true)) << "the status window reads as expected";
@@ -488,10 +488,10 @@ TEST_F(Network, JoiningAPortNobodyListensOnSaysWhereAtOnce) {
         Assets, QStringList{QStringLiteral("DISPLAY=") + joiner.display, QStringLiteral("XDG_DATA_HOME=") + joiner.data.path(),
                         QStringLiteral("XDG_STATE_HOME=") + joiner.data.path()},
         QStringList{QStringLiteral("--join"), QStringLiteral("127.0.0.1:9"), QStringLiteral("--code"), QStringLiteral("1234")});
-    EXPECT_TRUE(TDesktop::WaitFor([&] { return !joiner.Windows(QStringLiteral("鈴星鉱: joining a network game")).empty(); }, 3000))
+    EXPECT_TRUE(TDesktop::WaitFor([&] { return !joiner.Windows(QStringLiteral("鈴星鉱: ネットワーク対戦に入っています")).empty(); }, 3000))
         << "a window shows the connecting";
-    EXPECT_TRUE(joiner.game->Output().contains(QStringLiteral("suzuboshi: connecting to 127.0.0.1, port 9")));
-    const auto failed = joiner.game->WaitForOutput(QRegularExpression(QStringLiteral("suzuboshi: no answer from 127.0.0.1, port 9\\..*UDP port 9")), 15000);
+    EXPECT_TRUE(joiner.game->Output().contains(QStringLiteral("suzuboshi: 127.0.0.1 のポート 9 に接続しています")));
+    const auto failed = joiner.game->WaitForOutput(QRegularExpression(QStringLiteral("suzuboshi: 127.0.0.1 のポート 9 から答えがありません。.*UDP のポート 9 を")), 15000);
     EXPECT_TRUE(failed.hasMatch()) << joiner.game->Output().toStdString();
     {
         TOnScreen on(joiner.display);
@@ -518,7 +518,7 @@ TEST_F(Network, TheJoinWindowListsTheRoomOnTheLocalNetworkAndJoinsIt) {
     host.game = std::make_unique<TGame>(Assets, QStringList{QStringLiteral("XDG_DATA_HOME=") + host.data.path()},
                                         QStringList{QStringLiteral("--host"), QStringLiteral("--code"), QStringLiteral("4321")},
                                         on("a"));
-    ASSERT_TRUE(host.game->WaitForOutput(QRegularExpression(QStringLiteral("room open on port 41412")), 10000).hasMatch())
+    ASSERT_TRUE(host.game->WaitForOutput(QRegularExpression(QStringLiteral("ポート 41412 で部屋を開きました")), 10000).hasMatch())
         << host.game->Output().toStdString();
     QString error;
     ASSERT_TRUE(host.game->Started(error)) << error.toStdString();
@@ -527,7 +527,7 @@ TEST_F(Network, TheJoinWindowListsTheRoomOnTheLocalNetworkAndJoinsIt) {
         Assets, QStringList{QStringLiteral("DISPLAY=") + joiner.display, QStringLiteral("XDG_DATA_HOME=") + joiner.data.path(),
                             QStringLiteral("XDG_STATE_HOME=") + joiner.data.path()},
         QStringList{QStringLiteral("--join")}, on("c"));
-    const QString joinTitle = QStringLiteral("鈴星鉱: join a network game");
+    const QString joinTitle = QStringLiteral("鈴星鉱: ネットワーク対戦に入る");
     ASSERT_TRUE(TDesktop::WaitFor([&] { return !joiner.Windows(joinTitle).empty(); }, 10000))
         << "the join window comes up: " << joiner.game->Output().toStdString();
     const QString window = joiner.Windows(joinTitle).front();
@@ -569,7 +569,7 @@ TEST_F(Network, TheJoinWindowListsTheRoomOnTheLocalNetworkAndJoinsIt) {
         TDesktop::Type(QStringLiteral("4321"));
         TDesktop::Key(QStringLiteral("Return"));
     }
-    EXPECT_TRUE(joiner.game->WaitForOutput(QRegularExpression(QStringLiteral("suzuboshi: connecting to 10\\.213\\.0\\.1, port 41412")), 5000)
+    EXPECT_TRUE(joiner.game->WaitForOutput(QRegularExpression(QStringLiteral("suzuboshi: 10\\.213\\.0\\.1 のポート 41412 に接続しています")), 5000)
                     .hasMatch())
         << joiner.game->Output().toStdString();
     TOnScreen screen(joiner.display);

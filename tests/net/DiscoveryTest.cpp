@@ -109,18 +109,18 @@ TEST(RoomFinder, ARoomTellsItsNameAndTheSeatsAMachineMayTakeAsTheyChange) {
     const TRoomFound room = finder->Rooms()[0];
     EXPECT_EQ(room.Where(), "127.0.0.1:" + std::to_string(host->Port()));
     EXPECT_EQ(room.answer.name, "鈴星鉱の部屋");
-    EXPECT_EQ(room.Describe(), "鈴星鉱の部屋 at " + room.Where() + ": 3 seats free (2, 3, 4)");
+    EXPECT_EQ(room.Describe(), "鈴星鉱の部屋（" + room.Where() + "）: 空席 3（2, 3, 4）");
 
     // Queries on the room's port leave its connections as they were: a machine joins as ever.
     auto joiner = TNetEndpoint::Join("127.0.0.1", host->Port(), Code, Version, error);
     ASSERT_TRUE(joiner) << error;
     ASSERT_TRUE(Listen({host.get(), joiner.get()}, *finder, [&] { return joiner->Seat() == 2; }));
     ASSERT_TRUE(heard(0b1100, false));
-    EXPECT_EQ(finder->Rooms()[0].Describe(), "鈴星鉱の部屋 at " + room.Where() + ": 2 seats free (3, 4)");
+    EXPECT_EQ(finder->Rooms()[0].Describe(), "鈴星鉱の部屋（" + room.Where() + "）: 空席 2（3, 4）");
 
     host->Begin(NowMs());
     ASSERT_TRUE(heard(0, true)) << "once the games have begun, no seat is free to a new machine";
-    EXPECT_EQ(finder->Rooms()[0].Describe(), "鈴星鉱の部屋 at " + room.Where() + ": in play");
+    EXPECT_EQ(finder->Rooms()[0].Describe(), "鈴星鉱の部屋（" + room.Where() + "）: 対戦中");
     // A dropped seat is listed as its own machine's to take back.
     joiner.reset();
     ASSERT_TRUE(Listen({host.get()}, *finder, [&] {
@@ -130,7 +130,7 @@ TEST(RoomFinder, ARoomTellsItsNameAndTheSeatsAMachineMayTakeAsTheyChange) {
         return rooms.size() == 1 && rooms[0].answer.free == 0b0010;
     }));
     EXPECT_EQ(finder->Rooms()[0].Describe(),
-              "鈴星鉱の部屋 at " + room.Where() + ": in play; seat 2 open to the machine that played it");
+              "鈴星鉱の部屋（" + room.Where() + "）: 対戦中。席 2 は、そこで遊んでいたマシンに空いています");
 }
 
 TEST(RoomFinder, AQueryOfAnotherSizeIsNeverAnsweredAndNothingAnswersWhereNoRoomIs) {

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
         }
         // A machine that comes back knocks until the host has dropped its old self and lets it in.
         const std::uint64_t until = NowMs() + 20000;
-        const std::string begun = "refused by the host: " + RefusalText(TRefusal::Started);
+        const std::string begun = "ホストに断られました: " + RefusalText(TRefusal::Started);
         // As the program does: the key of the seat this machine had in the room, kept in its state folder.
         const TSeatKeys keys(TSeatKeys::DefaultFolder(std::getenv("XDG_STATE_HOME"), nullptr));
         for (;;) {
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
         finalRecorded = recorded;
         finalDigest = digest;
     };
-    const std::string hostEnded = "The host ended the network game after tick ";
+    const std::string hostEnded = "ホストが ";
     // The last game is played to its end, its recording saved: the state then is compared.
     auto watchTicks = confirmed.AfterTick.Add([&] {
         if (!done && games >= wantGames && confirmed.PhaseNumber() == 0) {

@@ -104,7 +104,7 @@ TEST(JoinWindow, StaysUntilTheAddressAndTheCodeAreRight) {
             join->click();
             if (!window->isVisible()) return;
             for (QLabel* label : window->findChildren<QLabel*>())
-                if (label->text().contains(QLatin1String("port")) || label->text().contains(QLatin1String("four digits")))
+                if (label->text().contains(QStringLiteral("ポート")) || label->text().contains(QStringLiteral("四桁の数です")))
                     problems.push_back(label->text().toStdString());
         };
         attempt("example.org:0", "1234");
@@ -117,8 +117,8 @@ TEST(JoinWindow, StaysUntilTheAddressAndTheCodeAreRight) {
     ASSERT_TRUE(AskJoin(address, code, 9));
     EXPECT_TRUE(stayed);
     ASSERT_EQ(problems.size(), 2u);
-    EXPECT_NE(problems[0].find("is not a number from 1 to 65535"), std::string::npos) << problems[0];
-    EXPECT_EQ(problems[1], "The room code is four digits, as the host shows it.");
+    EXPECT_NE(problems[0].find("は 1 から 65535 までの数ではありません"), std::string::npos) << problems[0];
+    EXPECT_EQ(problems[1], "部屋番号は、ホストに表示される四桁の数です。");
     EXPECT_EQ(address, "example.org:5000");
     EXPECT_EQ(code, 42);
 }
@@ -165,8 +165,8 @@ TEST(JoinWindow, ListsTheRoomsThatAnswerAndChoosingOneJoinsIt) {
     ASSERT_TRUE(AskJoin(address, code, room->Port()));
     const std::string where = "127.0.0.1:" + std::to_string(room->Port());
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0], "Searching the local network for rooms…");
-    EXPECT_EQ(seen[1], "kitchen-pc at " + where + ": 3 seats free (2, 3, 4)");
+    EXPECT_EQ(seen[0], "ローカルネットワークで部屋を探しています…");
+    EXPECT_EQ(seen[1], "kitchen-pc（" + where + "）: 空席 3（2, 3, 4）");
     EXPECT_EQ(addressAfterClick.toStdString(), where);
     EXPECT_EQ(address, where);
     EXPECT_EQ(code, 1234);
@@ -239,7 +239,7 @@ TEST_F(HostAlone, CommandsAndTrucesActAtOnceAndAreConfirmedOnTheirTick) {
     EXPECT_FALSE(confirmed.State().GetPaused());
     // The status window says what a player feels.
     const std::vector<std::string> lines = link->StatusLines();
-    EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Your keys act at once", 0) == 0; }), lines.end());
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("自分のキーはこの画面ですぐ効きます", 0) == 0; }), lines.end());
 
     // After the results a window losing the focus (to the result window) pauses nothing worth a note.
     main.Button_QuitClick();
@@ -322,7 +322,7 @@ TEST(Joiner, StopsWhenAnotherMachinesStateDiffers) {
         host->Flush();
         link.Idle();
     }
-    EXPECT_EQ(ended.rfind("Out of step with Player 1 at tick 25", 0), 0u) << ended;
+    EXPECT_EQ(ended.rfind("25 ティックで Player 1 と食い違いました", 0), 0u) << ended;
     const std::uint32_t stoppedAt = link.Endpoint().Lockstep()->NextTick();
     for (int i = 0; i < 50; ++i) {
         host->Poll(0, NowMs());
@@ -349,7 +349,7 @@ TEST(Joiner, ShowsTheHostsChoicesAndPlaysItsOwnSeat) {
     // Before the games begin, the status shows the round trip that the connection has measured.
     const std::vector<std::string> status = link.StatusLines();
     EXPECT_TRUE(std::any_of(status.begin(), status.end(), [](const std::string& line) {
-        return line.starts_with("Round trip to the host: ");
+        return line.starts_with("ホストとの往復: ");
     })) << status.back();
     game.SetRealTime(false);   // a joiner's choice does nothing
     main.StartGame();
@@ -387,14 +387,14 @@ TEST(Joiner, ShowsTheHostsChoicesAndPlaysItsOwnSeat) {
     // The host falls behind: after half a second the note says for whom the game waits.
     const std::uint64_t stalled = NowMs();
     while (NowMs() - stalled < 700) link.Idle();
-    EXPECT_EQ(link.Notes().back(), "waiting for Player 1");
+    EXPECT_EQ(link.Notes().back(), "Player 1 を待っています");
 
     // The host leaves: the game ends here, with a message.
     std::string ended;
     link.OnEnded = [&](const std::string& message) { ended = message; };
     host.reset();
     ASSERT_TRUE(run([&] { return !ended.empty(); }));
-    EXPECT_NE(ended.find("the host left"), std::string::npos) << ended;
+    EXPECT_NE(ended.find("ホストが抜けました"), std::string::npos) << ended;
     EXPECT_EQ(ended.find("join again"), std::string::npos) << "the room is closed: " << ended;
     EXPECT_TRUE(link.Ended());
 }
@@ -425,9 +425,9 @@ TEST(Joiner, CutOffItIsToldHowToJoinAgain) {
     // The host's machine stops (it is not serviced any more).
     deadline = NowMs() + 8000;
     while (ended.empty() && NowMs() < deadline) link.Idle();
-    EXPECT_NE(ended.find("no word from the host for 3 s (the host, this machine or the network between them stopped)"),
+    EXPECT_NE(ended.find("3 秒間ホストから便りがありません（ホストか、このマシンか、あいだのネットワークが止まりました）"),
               std::string::npos) << ended;
-    EXPECT_NE(ended.find("join again and take its own seat back: suzuboshi --join " + address + " --code 0077"), std::string::npos)
+    EXPECT_NE(ended.find("自分の席を取り戻せます: suzuboshi --join " + address + " --code 0077"), std::string::npos)
         << ended;
 }
 // The status window stands beside the game's window where the screen has room, and never under it.
@@ -571,7 +571,7 @@ TEST(Joiner, CatchingUpRecordsOnlyTheGameItPlaysAndIsBounded) {
     auto joiner = JoinStranger(endless, {TCaughtUp{1u << 30, 0b0011}});
     const std::uint64_t until = NowMs() + 3000;
     while (joiner->Failure().empty() && NowMs() < until) joiner->Poll(1, NowMs()), endless.Serve();
-    EXPECT_EQ(joiner->Failure(), "the host asked this machine to catch up on more than eight hours of play");
+    EXPECT_EQ(joiner->Failure(), "ホストが、八時間を超える対戦に追いつくようこのマシンに求めました");
     EXPECT_FALSE(joiner->Lockstep()) << "nothing runs";
 }
 }  // namespace

@@ -65,7 +65,7 @@ protected:
     std::string Program(const std::string& name, const std::string& arguments) {
         const fs::path home = root_ / name;
         fs::create_directories(home);
-        return lan_.OnText(name) + "env QT_QPA_PLATFORM=offscreen HOME='" + home.string() + "' XDG_DATA_HOME='" +
+        return lan_.OnText(name) + "env LANGUAGE=ja QT_QPA_PLATFORM=offscreen HOME='" + home.string() + "' XDG_DATA_HOME='" +
                home.string() + "/data' XDG_STATE_HOME='" + home.string() + "/state' XDG_RUNTIME_DIR='" +
                home.string() + "' " + SUZUBOSHI_PROGRAM + " " + arguments;
     }
@@ -89,26 +89,26 @@ protected:
 
 TEST_F(LocalNetwork, AMachineListsTheRoomsOnItsNetworkAndNoneBeyondIt) {
     TMachineRun& first = Start("a", "--host --code 1111");
-    EXPECT_EQ(first.Line(), "suzuboshi: room open on port 41412, room code 1111");
+    EXPECT_EQ(first.Line(), "suzuboshi: ポート 41412 で部屋を開きました。部屋番号は 1111 です");
     TMachineRun& second = Start("b", "--host --code 2222");
-    EXPECT_EQ(second.Line(), "suzuboshi: room open on port 41412, room code 2222");
+    EXPECT_EQ(second.Line(), "suzuboshi: ポート 41412 で部屋を開きました。部屋番号は 2222 です");
     TMachineRun& far = Start("d", "--host --code 3333");
-    EXPECT_EQ(far.Line(), "suzuboshi: room open on port 41412, room code 3333");
+    EXPECT_EQ(far.Line(), "suzuboshi: ポート 41412 で部屋を開きました。部屋番号は 3333 です");
 
     const std::string name = TLocalNetwork::Sh("hostname | tr -d '\\n'");
     int status = -1;
     std::string rooms = List("c", status);
     EXPECT_EQ(status, 0) << rooms;
-    const std::string lineA = name + " at 10.213.0.1:41412: 3 seats free (2, 3, 4)\n";
-    const std::string lineB = name + " at 10.213.0.2:41412: 3 seats free (2, 3, 4)\n";
+    const std::string lineA = name + "（10.213.0.1:41412）: 空席 3（2, 3, 4）\n";
+    const std::string lineB = name + "（10.213.0.2:41412）: 空席 3（2, 3, 4）\n";
     EXPECT_TRUE(rooms == lineA + lineB || rooms == lineB + lineA) << rooms;
     EXPECT_EQ(rooms.find("10.214."), std::string::npos) << "a room on another network is not listed";
     EXPECT_EQ(rooms.find("1111"), std::string::npos) << "a room never tells its code";
 
     // A room found is joined by the address listed; the list then shows the seat taken.
     TMachineRun& joiner = Start("c", "--join 10.213.0.1:41412 --code 1111");
-    EXPECT_EQ(joiner.Line(), "suzuboshi: connecting to 10.213.0.1, port 41412");
-    const std::string taken = name + " at 10.213.0.1:41412: 2 seats free (3, 4)";
+    EXPECT_EQ(joiner.Line(), "suzuboshi: 10.213.0.1 のポート 41412 に接続しています");
+    const std::string taken = name + "（10.213.0.1:41412）: 空席 2（3, 4）";
     for (int i = 0; i < 20 && rooms.find(taken) == std::string::npos; ++i) rooms = List("b", status);
     EXPECT_NE(rooms.find(taken), std::string::npos) << rooms;
     // Machine b hosts a room of its own: it lists it too, at its address on the network.
@@ -116,12 +116,12 @@ TEST_F(LocalNetwork, AMachineListsTheRoomsOnItsNetworkAndNoneBeyondIt) {
 
     // The machine on the other network hears only its own room.
     rooms = List("d", status);
-    EXPECT_EQ(rooms, name + " at 10.214.0.4:41412: 3 seats free (2, 3, 4)\n");
+    EXPECT_EQ(rooms, name + "（10.214.0.4:41412）: 空席 3（2, 3, 4）\n");
     first.Stop();
     second.Stop();
     rooms = List("c", status);
     EXPECT_EQ(status, 1) << rooms;
-    EXPECT_NE(rooms.find("no room answered on the local network (asked "), std::string::npos) << rooms;
+    EXPECT_NE(rooms.find("ローカルネットワークで答えた部屋はありません（問い合わせ先: "), std::string::npos) << rooms;
     EXPECT_NE(rooms.find("10.213.0.255:41412"), std::string::npos) << rooms;
 }
 }  // namespace

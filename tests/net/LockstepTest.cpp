@@ -543,7 +543,7 @@ TEST(Lockstep, AJoinerWhoseInputsStopIsDroppedWhateverElseItSends) {
         EXPECT_LT(sim.longestWaitMs[static_cast<size_t>(s)], Net::SilenceMs + 200) << "seat " << s;
     }
     const auto notes = sim.At(1).TakeNotes();
-    EXPECT_NE(std::find(notes.begin(), notes.end(), "seat 3: no inputs for 3 s"), notes.end());
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "席 3: 3 秒間入力がありません"), notes.end());
     const std::size_t n = std::min(sim.ran[1].size(), sim.ran[2].size());
     EXPECT_EQ(sim.First(1, n), sim.First(2, n));
     EXPECT_GT(sim.ran[2].size(), 120u) << "the machine that only waited plays on";
@@ -581,8 +581,8 @@ TEST(Lockstep, AJoinerBreakingTheProtocolIsDroppedAndHoldsLittle) {
     EXPECT_EQ(host.Mask(), 0b0001) << "inputs out of order drop their sender";
     const auto notes = host.TakeNotes();
     ASSERT_EQ(notes.size(), 2u);
-    EXPECT_EQ(notes[0], "seat 2: inputs too far ahead at tick 66");
-    EXPECT_EQ(notes[1], "seat 3: inputs out of order at tick 5");
+    EXPECT_EQ(notes[0], "席 2: inputs too far ahead at tick 66");
+    EXPECT_EQ(notes[1], "席 3: inputs out of order at tick 5");
     // Every machine learns of the drops from the tick they take effect.
     int tables = 0;
     for (const TOutgoing& out : host.TakeOutbox())
@@ -594,11 +594,11 @@ TEST(Lockstep, AJoinerCannotSpeakForAnotherSeat) {
     TLockstep host(1, 0b0111, 0);
     host.Receive(2, TInputs{3, 1, {}}, 0);
     EXPECT_EQ(host.Mask(), 0b0101);
-    EXPECT_EQ(host.TakeNotes(), std::vector<std::string>{"seat 2: inputs for another seat"});
+    EXPECT_EQ(host.TakeNotes(), std::vector<std::string>{"席 2: inputs for another seat"});
     // Nor pass inputs on as the host does, even its own.
     host.Receive(3, TRelay{{TInputs{3, 1, {}}}}, 0);
     EXPECT_EQ(host.Mask(), 0b0001);
-    EXPECT_EQ(host.TakeNotes(), std::vector<std::string>{"seat 3: a relay from a joiner"});
+    EXPECT_EQ(host.TakeNotes(), std::vector<std::string>{"席 3: a relay from a joiner"});
 }
 
 // A message that belongs to the joining drops its sender once play has begun; the note gives its
@@ -607,7 +607,7 @@ TEST(Lockstep, AMessageOfTheJoiningInPlayIsNamedByItsWireType) {
     TLockstep host(1, 0b0011, 0);
     host.Receive(2, TCaughtUp{5, 0b0011}, 0);
     EXPECT_EQ(host.Mask(), 0b0001);
-    EXPECT_EQ(host.TakeNotes(), std::vector<std::string>{"seat 2: a message of the joining (type 11) in play"});
+    EXPECT_EQ(host.TakeNotes(), std::vector<std::string>{"席 2: a message of the joining (type 11) in play"});
 }
 
 // A relay that breaks the order midway is refused from there: what came before it in the message
@@ -616,7 +616,7 @@ TEST(Lockstep, AHostsRelayIsCheckedInputByInput) {
     TLockstep joiner(2, 0b0111, 0);
     joiner.Receive(1, TRelay{{TInputs{1, 1, {TGameCommand::SeatCommand(1, 0)}}, TInputs{3, 1, {}}, TInputs{1, 3, {}}}}, 0);
     EXPECT_TRUE(joiner.Alone());
-    EXPECT_EQ(joiner.TakeNotes().front(), "the host: inputs out of order at tick 3");
+    EXPECT_EQ(joiner.TakeNotes().front(), "ホスト: inputs out of order at tick 3");
     EXPECT_EQ(joiner.LastInput(1), 1u) << "tick 1 of seat 1 came before the fault";
     EXPECT_EQ(joiner.LastInput(3), 1u);
 }
@@ -631,6 +631,6 @@ TEST(Lockstep, ALostConnectionIsNotedOnceByWhoWasLost) {
     TLockstep host(1, 0b0111, 0);
     host.Lost(3, "the connection was lost");
     EXPECT_EQ(host.Mask(), 0b0011);
-    EXPECT_EQ(host.TakeNotes(), std::vector<std::string>{"seat 3: the connection was lost"});
+    EXPECT_EQ(host.TakeNotes(), std::vector<std::string>{"席 3: the connection was lost"});
 }
 }  // namespace

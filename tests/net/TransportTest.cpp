@@ -78,8 +78,8 @@ TEST(NetTransport, ThreeMachinesJoinAndOthersAreRefusedWithTheirReasons) {
     auto wrongVersion = Knock(*host, Code, "0.9");
     ASSERT_TRUE(PollUntil({host.get(), wrongCode.get(), wrongVersion.get()},
                           [&] { return !wrongCode->Failure().empty() && !wrongVersion->Failure().empty(); }));
-    EXPECT_EQ(wrongCode->Failure(), "refused by the host: " + RefusalText(TRefusal::RoomCode));
-    EXPECT_EQ(wrongVersion->Failure(), "refused by the host: " + RefusalText(TRefusal::ProgramVersion));
+    EXPECT_EQ(wrongCode->Failure(), "ホストに断られました: " + RefusalText(TRefusal::RoomCode));
+    EXPECT_EQ(wrongVersion->Failure(), "ホストに断られました: " + RefusalText(TRefusal::ProgramVersion));
     EXPECT_EQ(wrongCode->Seat(), 0);
 
     std::vector<std::unique_ptr<TNetEndpoint>> joiners;
@@ -94,9 +94,9 @@ TEST(NetTransport, ThreeMachinesJoinAndOthersAreRefusedWithTheirReasons) {
     for (auto& j : joiners) all.push_back(j.get());
     ASSERT_TRUE(PollUntil(all, [&] { return !fifth->Failure().empty(); }));
     // A full room answers as a wrong code does: the answer never tells that the code was right.
-    EXPECT_EQ(fifth->Failure(), "refused by the host: " + RefusalText(TRefusal::RoomCode));
+    EXPECT_EQ(fifth->Failure(), "ホストに断られました: " + RefusalText(TRefusal::RoomCode));
     const auto notes = host->TakeNotes();
-    EXPECT_EQ(std::count_if(notes.begin(), notes.end(), [](const std::string& n) { return n.rfind("refused", 0) == 0; }), 3);
+    EXPECT_EQ(std::count_if(notes.begin(), notes.end(), [](const std::string& n) { return n.find("を断りました: ") != std::string::npos; }), 3);
 }
 
 TEST(NetTransport, NobodyAnsweringIsAFailure) {
@@ -108,7 +108,8 @@ TEST(NetTransport, NobodyAnsweringIsAFailure) {
     auto joiner = TNetEndpoint::Join("127.0.0.1", port, Code, Version, error);
     ASSERT_TRUE(joiner) << error;
     ASSERT_TRUE(PollUntil({joiner.get()}, [&] { return !joiner->Failure().empty(); }, 15000));
-    EXPECT_EQ(joiner->Failure(), "no answer from the host");
+    EXPECT_EQ(joiner->Failure(), "ホストから答えがありません");
+    EXPECT_TRUE(joiner->NoAnswer());
 }
 
 // Four machines in one room, their locksteps stepped as fast as they allow with random inputs; the
@@ -298,7 +299,7 @@ TEST(NetTransport, AReturningMachineTakesItsOwnSeatAndNoOtherMachineTakesADroppe
     ASSERT_TRUE(room.Play(150));
     ASSERT_EQ(room.machines[0]->Mask(), 0b0011);
 
-    const std::string refused = "refused by the host: " + RefusalText(TRefusal::RoomCode);
+    const std::string refused = "ホストに断られました: " + RefusalText(TRefusal::RoomCode);
     const struct {
         const char* who;
         TSeatKey key;
@@ -369,8 +370,10 @@ struct TStranger {
     bool gone = false;
 };
 
-bool Said(const std::vector<std::string>& notes, const std::string& start) {
-    return std::any_of(notes.begin(), notes.end(), [&](const std::string& n) { return n.rfind(start, 0) == 0; });
+// Whether a note begins with `start` and goes on to say `then`.
+bool Said(const std::vector<std::string>& notes, const std::string& start, const std::string& then = "") {
+    return std::any_of(notes.begin(), notes.end(),
+                       [&](const std::string& n) { return n.rfind(start, 0) == 0 && n.find(then, start.size()) != std::string::npos; });
 }
 
 // The host's note tells a machine that left (it said so) from one that stopped answering.
@@ -392,10 +395,10 @@ TEST(NetTransport, TheHostTellsAMachineThatLeftFromOneThatStoppedAnswering) {
     link.reset();      // the other's network goes: nothing more arrives from it
     ASSERT_TRUE(PollUntil({host.get(), stopping.get()}, [&] {
         for (std::string& n : host->TakeNotes()) notes.push_back(std::move(n));
-        return std::count_if(notes.begin(), notes.end(), [](const std::string& n) { return n.starts_with("seat "); }) == 2;
+        return std::count_if(notes.begin(), notes.end(), [](const std::string& n) { return n.starts_with("席 "); }) == 2;
     }, 10000)) << "both noted";
-    EXPECT_TRUE(Said(notes, "seat 2 left"));
-    EXPECT_TRUE(Said(notes, "seat 3: the connection was lost (its machine stopped answering)"));
+    EXPECT_TRUE(Said(notes, "席 2 が出ました"));
+    EXPECT_TRUE(Said(notes, "席 3: 接続が切れました（そのマシンが答えなくなりました）"));
 }
 
 // Connections that never say hello hold no slot for long: while a few hold theirs, a new one is turned
@@ -424,8 +427,8 @@ TEST(NetTransport, ConnectionsWithoutAHelloAreDroppedAndNeverHoldEverySlot) {
     const std::uint64_t knocked = NowMs();
     auto early = Knock(*host);
     ASSERT_TRUE(PollUntil({host.get(), early.get()}, [&] { serve(); return !early->Failure().empty() || early->Seat() != 0; }));
-    EXPECT_EQ(early->Failure(), "refused by the host: " + RefusalText(TRefusal::RoomFull)) << "told why it is turned away";
-    EXPECT_TRUE(Said(notes, "turned away the machine at 127.0.0.1:"));
+    EXPECT_EQ(early->Failure(), "ホストに断られました: " + RefusalText(TRefusal::RoomFull)) << "told why it is turned away";
+    EXPECT_TRUE(Said(notes, "127.0.0.1:", " のマシンを断りました: 一度に訪ねてくるマシンが多すぎます"));
 
     std::unique_ptr<TNetEndpoint> honest;
     ASSERT_TRUE(PollUntil(
@@ -439,7 +442,7 @@ TEST(NetTransport, ConnectionsWithoutAHelloAreDroppedAndNeverHoldEverySlot) {
         8000))
         << "an honest machine gets its seat";
     EXPECT_LT(NowMs() - knocked, 5000u) << "within seconds";
-    EXPECT_TRUE(Said(notes, "dropped the machine at 127.0.0.1:")) << "the silent ones went";
+    EXPECT_TRUE(Said(notes, "127.0.0.1:", " のマシンを外しました")) << "the silent ones went";
     // The first silent one to go may already have made room; the others follow within moments.
     EXPECT_TRUE(PollUntil({host.get(), honest.get()}, [&] {
         serve();
@@ -455,7 +458,7 @@ TEST(NetTransport, KnockingAgainAfterRefusalsIsNeverTurnedAwayByTheEarlierKnocks
     auto host = HostRoom();
     ASSERT_TRUE(host);
     host->Begin(NowMs());   // the games have begun with nobody to come back
-    const std::string refused = "refused by the host: " + RefusalText(TRefusal::RoomCode);
+    const std::string refused = "ホストに断られました: " + RefusalText(TRefusal::RoomCode);
     for (int knock = 0; knock < 3 * 8; ++knock) {
         auto joiner = Knock(*host);
         ASSERT_TRUE(PollUntil({host.get(), joiner.get()}, [&] { return !joiner->Failure().empty() || joiner->Seat() != 0; }));
@@ -481,7 +484,7 @@ TEST(NetTransport, GuessingTheRoomCodeIsSlowedDownAndNeverToldTheRightOne) {
         const std::string said = joiner->Seat() != 0 ? "seat" : joiner->Failure();
         return std::make_pair(said, std::move(joiner));
     };
-    const std::string refused = "refused by the host: " + RefusalText(TRefusal::RoomCode);
+    const std::string refused = "ホストに断られました: " + RefusalText(TRefusal::RoomCode);
     for (std::uint16_t code : {1, 2, 3}) EXPECT_EQ(attempt(code).first, refused);
     EXPECT_EQ(attempt(Code).first, refused) << "the right code, while this address waits";
     clock += 1500;
@@ -505,7 +508,7 @@ TEST(NetTransport, OversizePacketsNeverReachTheRoomAndStrangersAreNamedByAddress
     auto portOf = [](TStranger& s) {
         ENetAddress own{};
         enet_socket_get_address(s.client->socket, &own);
-        return "the machine at 127.0.0.1:" + std::to_string(own.port);
+        return "127.0.0.1:" + std::to_string(own.port) + " のマシン";
     };
     std::vector<std::string> notes;
     big.Send(std::vector<std::uint8_t>(64 * 1024, 0x5a));
@@ -514,10 +517,10 @@ TEST(NetTransport, OversizePacketsNeverReachTheRoomAndStrangersAreNamedByAddress
         big.Service();
         small.Service();
         for (std::string& n : host->TakeNotes()) notes.push_back(std::move(n));
-        return Said(notes, "dropped " + portOf(big));
+        return Said(notes, portOf(big) + "を外しました");
     });
-    EXPECT_TRUE(Said(notes, portOf(small) + " sent ")) << "named by its address";
-    EXPECT_FALSE(Said(notes, portOf(big) + " sent ")) << "the long packet never reached the room";
-    EXPECT_TRUE(Said(notes, "dropped " + portOf(big) + ": no hello")) << "its sender went";
+    EXPECT_TRUE(Said(notes, portOf(small) + "が壊れたメッセージを送りました")) << "named by its address";
+    EXPECT_FALSE(Said(notes, portOf(big) + "が壊れたメッセージを送りました")) << "the long packet never reached the room";
+    EXPECT_TRUE(Said(notes, portOf(big) + "を外しました: ", "秒以内に挨拶がありません")) << "its sender went";
 }
 }  // namespace

@@ -101,20 +101,20 @@ TReplay SampleWith(const std::function<void(TReplay&)>& change) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadFiles,
     ::testing::Values(
-        TBadCase{"an empty file", [] { return std::vector<std::uint8_t>{}; }, "not a suzuboshi recording"},
+        TBadCase{"an empty file", [] { return std::vector<std::uint8_t>{}; }, "suzuboshi の記録ではありません"},
         TBadCase{"a picture", [] { return std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0}; },
-                 "not a suzuboshi recording"},
+                 "suzuboshi の記録ではありません"},
         TBadCase{"the magic alone", [] { auto b = Bytes(Sample()); b.resize(8); return b; },
                  "truncated: the file ends inside the format version"},
-        TBadCase{"a future format", [] { return With(VersionAt, 2, false); }, "made by a newer program (format version 2"},
-        TBadCase{"format version zero", [] { return With(VersionAt, 0, false); }, "unknown format version 0"},
+        TBadCase{"a future format", [] { return With(VersionAt, 2, false); }, "新しいプログラムが作った記録です（形式の版 2、"},
+        TBadCase{"format version zero", [] { return With(VersionAt, 0, false); }, "知らない形式の版 0"},
         TBadCase{"cut inside the seats", [] { auto b = Bytes(Sample()); b.resize(SeatsAt + 20); return b; },
                  "truncated: the file ends inside the seats"},
         TBadCase{"cut inside the commands", [] { auto b = Bytes(Sample()); b.resize(BodyAt + 7); return b; },
                  "truncated"},
         TBadCase{"cut before the checksum", [] { auto b = Bytes(Sample()); b.resize(b.size() - 2); return b; },
                  "truncated: the file ends inside the checksum"},
-        TBadCase{"one byte changed", [] { return With(SeedAt + 3, 0x5a, false); }, "corrupted: the checksum"},
+        TBadCase{"one byte changed", [] { return With(SeedAt + 3, 0x5a, false); }, "壊れています: チェックサムが中身と合いません"},
         TBadCase{"a version text that is no text", [] { return With(VersionAt + 3, 0x07); },
                  "corrupted: the program version is not plain text"},
         TBadCase{"a version text of no length", [] { return With(VersionAt + 2, 0); }, "program version length out of range"},
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "checkpoint at tick 200 where tick 100 was due"},
         TBadCase{"the last checkpoint missing",
                  [] { return Bytes(SampleWith([](TReplay& r) { r.checkpoints.pop_back(); })); },
-                 "checkpoints missing"},
+                 "チェックポイントが欠けています"},
         TBadCase{"a tick beyond any game",
                  [] {
                      return Bytes(SampleWith([](TReplay& r) {
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                      b.insert(b.end() - 4, {1, 0, 4});   // a resume after the end record
                      return Resealed(b);
                  },
-                 "commands after the end of the game"},
+                 "ゲームの終わり（"},
         TBadCase{"no end", [] {
                      auto b = Bytes(Sample());
                      const size_t end = b.size() - 4 - (1 + 1 + 1 + 8 + 4 * 17);
@@ -183,6 +183,6 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "corrupted: an over-long number"},
         TBadCase{"more than a recording may hold",
-                 [] { return std::vector<std::uint8_t>(Replay::MaxFileBytes + 1, 0); }, "too large for a recording"}),
+                 [] { return std::vector<std::uint8_t>(Replay::MaxFileBytes + 1, 0); }, "記録にしては大きすぎます"}),
     [](const ::testing::TestParamInfo<TBadCase>& info) { return CaseName(info.param.name); });
 }  // namespace

@@ -85,15 +85,15 @@ TEST(Recording, ADifferenceIsNamedByItsFirstCheckpoint) {
     replay.checkpoints[3 % replay.checkpoints.size()].hash ^= 1;
     const TVerifyOutcome outcome = VerifyReplay(replay);
     EXPECT_EQ(outcome.code, 1);
-    EXPECT_EQ(outcome.line.rfind("differs at the checkpoint of tick 200:", 0), 0u) << outcome.line;
+    EXPECT_EQ(outcome.line.rfind("200 ティックのチェックポイントで食い違います:", 0), 0u) << outcome.line;
     // Only a final figure differs: the line names it, not two equal hashes.
     replay.checkpoints[2].hash ^= 1;
     replay.checkpoints[3 % replay.checkpoints.size()].hash ^= 1;
     replay.end.seats[1].money += 1;
     const TVerifyOutcome figures = VerifyReplay(replay);
     EXPECT_EQ(figures.code, 1);
-    const std::string want = "differs at the end (tick " + std::to_string(replay.end.tick) + "): seat 2 recorded " +
-                             std::to_string(replay.end.seats[1].money) + " ryo, ";
+    const std::string want = "終わり（" + std::to_string(replay.end.tick) + " ティック）で食い違います: 席 2 の記録 " +
+                             std::to_string(replay.end.seats[1].money) + "両、";
     EXPECT_EQ(figures.line.rfind(want, 0), 0u) << figures.line;
     fs::remove_all(folder);
 }
@@ -136,7 +136,7 @@ TEST(Recording, HostileFilesAreReadWithinAFewTimesTheirSize) {
     { std::ofstream(huge) << "SZBREPLAY"; }
     fs::resize_file(huge, 1ull << 30);   // sparse: a gigabyte that takes no room
     const TReadResult read = ReadReplayFile(huge.string());
-    EXPECT_EQ(read.error.rfind("too large for a recording (1073741824 bytes", 0), 0u) << read.error;
+    EXPECT_EQ(read.error.rfind("記録にしては大きすぎます（1073741824 バイト", 0), 0u) << read.error;
 
     // 64 MiB of resumes, the densest command there is, behind a good header.
     TReplay sample;
@@ -168,7 +168,7 @@ TEST(Recording, HostileFilesAreReadWithinAFewTimesTheirSize) {
         fs::path path;
         const char* error;
         std::size_t times;
-    } cases[] = {{damaged, "corrupted: the checksum", 2}, {valid, "", 4}};
+    } cases[] = {{damaged, "壊れています: チェックサム", 2}, {valid, "", 4}};
     for (const auto& c : cases) {
         const std::int64_t peak = PeakMemoryOf([&] {
             const TReadResult r = ReadReplayFile(c.path.string());
@@ -188,10 +188,10 @@ TEST(Recording, AMissingOrForeignFileIsRefusedByName) {
     fs::create_directories(folder);
     const TVerifyOutcome missing = VerifyReplayFile((folder / "none.szbreplay").string());
     EXPECT_EQ(missing.code, 2);
-    EXPECT_NE(missing.line.find("none.szbreplay: cannot open"), std::string::npos) << missing.line;
+    EXPECT_NE(missing.line.find("none.szbreplay: 開けません"), std::string::npos) << missing.line;
     const TVerifyOutcome folderItself = VerifyReplayFile(folder.string());
     EXPECT_EQ(folderItself.code, 2);
-    EXPECT_NE(folderItself.line.find("not a regular file"), std::string::npos) << folderItself.line;
+    EXPECT_NE(folderItself.line.find("普通のファイルではありません"), std::string::npos) << folderItself.line;
     fs::remove_all(folder);
 }
 
@@ -207,7 +207,7 @@ TEST(Recording, AFolderThatCannotBeWrittenIsToldOnceAndTheGameGoesOn) {
         ASSERT_GT(s.game.RunUntilIdle(20000), 0);
     }
     EXPECT_EQ(s.failures.size(), 1u);
-    EXPECT_NE(s.failures[0].find("cannot create"), std::string::npos);
+    EXPECT_NE(s.failures[0].find("を作れません"), std::string::npos) << s.failures[0];
     EXPECT_TRUE(s.saved.empty());
     fs::remove(folder);
 }
@@ -282,10 +282,11 @@ TEST(Recording, ManyMixedGamesReplayExactly) {
 }  // namespace
 
 namespace {
-// The program's command line: its exit code and what it printed (both streams).
+// The program's command line, in English: its exit code and what it printed (both streams).
 std::pair<int, std::string> RunProgram(const std::string& arguments, const std::string& settings = "") {
     const std::string command =
-        "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + settings + " " SUZUBOSHI_BINARY " " + arguments + " 2>&1";
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LANGUAGE=en " + settings + " " SUZUBOSHI_BINARY " " + arguments +
+        " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return {-1, "cannot run the program"};
     std::string output;

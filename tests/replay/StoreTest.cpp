@@ -71,8 +71,8 @@ TEST_F(Folder, AFolderThatCannotBeMadeIsToldAndNothingIsWritten) {
     std::ofstream(root / "file") << "in the way";
     TReplayStore store(root / "file" / "replays");
     const std::string error = store.Save("a.szbreplay", {1});
-    EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
-    EXPECT_EQ(TReplayStore(fs::path()).Save("a.szbreplay", {1}).substr(0, 9), "no folder");
+    EXPECT_NE(error.find("を作れません"), std::string::npos) << error;
+    EXPECT_EQ(TReplayStore(fs::path()).Save("a.szbreplay", {1}).rfind("記録のフォルダがありません", 0), 0u);
 }
 
 TEST_F(Folder, AFileThatCannotBeWrittenLeavesNothingUnderItsName) {

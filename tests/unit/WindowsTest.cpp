@@ -29,6 +29,14 @@ TEST(Score, TextsUseTheLargeNumberUnits) {
     EXPECT_EQ(FinalScore(1536, 37), 1536LL * 37 * 37);
 }
 
+TEST(Score, EnglishDigitsAreGroupedInThrees) {
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, "0"}, {999, "999"}, {1000, "1,000"}, {358528223, "358,528,223"}, {-1024, "-1,024"},
+        {-999, "-999"}, {17179869184LL * 144 * 144, "356,241,767,399,424"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(GroupedDigits(value), text) << value;
+}
+
 TEST(Score, RanksShareAndSkipPlaces) {
     struct Case {
         std::array<std::int64_t, 5> scores;

@@ -102,27 +102,27 @@ A four-player capture game for one keyboard. Without an option, the game starts.
     </message>
     <message>
         <source>ただし敵の石をめくるたびに</source>
-        <translation>time you flip a rival&apos;s stones, you earn</translation>
+        <translation>time you flip rival stones, you earn</translation>
     </message>
     <message>
         <source>『２の「一度にめくった枚数 － １」乗』両が</source>
-        <translation>2 to the power of (stones flipped at once</translation>
+        <translation>2^(stones flipped at once − 1) ryō</translation>
     </message>
     <message>
         <source>持ち金として手に入り、</source>
-        <translation>− 1) ryō for your purse. At the end,</translation>
+        <translation>for your purse. At the end, your</translation>
     </message>
     <message>
         <source>ゲーム終了時に取った石の数の２乗を</source>
-        <translation>your money times the square of the</translation>
+        <translation>money times your stones squared</translation>
     </message>
     <message>
         <source>かけたものが最終的なスコアとなります。</source>
-        <translation>stones you hold is your final score.</translation>
+        <translation>is your final score.</translation>
     </message>
     <message>
         <source>操作は上下左右の移動と決定。</source>
-        <translation>Move up, down, left, right, and place.</translation>
+        <translation>Keys: up, down, left, right, place.</translation>
     </message>
     <message>
         <source>キーは「人力」設定の右に表示されます。</source>
@@ -130,15 +130,15 @@ A four-player capture game for one keyboard. Without an option, the game starts.
     </message>
     <message>
         <source>人力以外にすればCOMが担当します。</source>
-        <translation>Choose anything else and the computer</translation>
+        <translation>Others leave it to the computer.</translation>
     </message>
     <message>
         <source>「赤い彗星」はデンジャーなので注意（笑）</source>
-        <translation>plays. “Red Comet” is dangerous (lol)</translation>
+        <translation>“Red Comet” is dangerous! (lol)</translation>
     </message>
     <message>
         <source>ルールはリアルタイムと順番置きの</source>
-        <translation>There are two ways to play: real time</translation>
+        <translation>Two ways to play: real time</translation>
     </message>
     <message>
         <source>２種類を用意しました。</source>

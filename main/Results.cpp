@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The result window filled with a finished game's figures, as the match ranked them.
+#include <algorithm>
+
 #include "../forms/Result.h"
 #include "../game/Score.h"
 #include "../i18n/Translations.h"
+#include "../platform/Fonts.h"
 #include "Main.h"
 
 namespace {
+constexpr int ResultFigurePixels = 19;   // the figures' designed size
+constexpr int ResultMargin = 8;          // the figures' margin at either side, as the labels are placed
+
 // The figures as the player reads them: the designed Japanese, or English with its digits grouped
 // ("358,528,223 pts").
 QString MoneyText(std::int64_t money) { return TFormResult::tr("%1両").arg(money); }
@@ -18,15 +24,28 @@ QString FinalScoreText(std::int64_t score) {
 
 void TFormMain::ShowResults(const TMatchResults& results) {
     int widths[3] = {0, 0, 0};
+    auto measure = [&widths] {
+        widths[0] = widths[1] = widths[2] = 0;
+        for (int p = 1; p <= PlayerCount; ++p)
+            for (int c = 0; c < 3; ++c) widths[c] = std::max(widths[c], FormResult->ScoreLabel(p, c)->Width());
+        return widths[0] + widths[1] + widths[2];
+    };
     for (int p = 1; p <= PlayerCount; ++p) {
         const TMatchResults::TSeat& seat = results.seats[static_cast<std::size_t>(p)];
         const QString texts[3] = {MoneyText(seat.money), StonesText(seat.stones), FinalScoreText(seat.score)};
         for (int c = 0; c < 3; ++c) {
-            TLabel* label = FormResult->ScoreLabel(p, c);
-            label->SetCaption(texts[c]);
-            if (label->Width() > widths[c]) widths[c] = label->Width();
+            FormResult->ScoreLabel(p, c)->SetFont(UiFont(ResultFigurePixels, true));
+            FormResult->ScoreLabel(p, c)->SetCaption(texts[c]);
         }
     }
+    // English figures may be wider than the window where the Japanese ones fit: they are drawn
+    // smaller then, a pixel at a time, down to two thirds of their size. The Japanese stay as they are.
+    const int room = FormResult->width() - 2 * ResultMargin;
+    for (int pixels = ResultFigurePixels - 1; measure() > room && InstalledLanguage() != TLanguage::Japanese &&
+                                              3 * pixels >= 2 * ResultFigurePixels;
+         --pixels)
+        for (int p = 1; p <= PlayerCount; ++p)
+            for (int c = 0; c < 3; ++c) FormResult->ScoreLabel(p, c)->SetFont(UiFont(pixels, true));
     // The three columns are centred as one block, each left-aligned at a common edge.
     const int offset = (FormResult->width() - (widths[0] + widths[1] + widths[2])) / 2;
     for (int p = 1; p <= PlayerCount; ++p) {

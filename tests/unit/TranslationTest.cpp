@@ -10,7 +10,9 @@
 #include <QXmlStreamReader>
 #include <memory>
 
+#include "forms/Help.h"
 #include "forms/Option.h"
+#include "forms/Result.h"
 #include "i18n/Translations.h"
 #include "main/Main.h"
 #include "support/HeadlessGame.h"
@@ -140,6 +142,49 @@ TEST_P(InLanguage, ThePanelsTextsFitTheirBoxes) {
         if (panel->objectName().startsWith(QStringLiteral("Panel_ShowScore"))) continue;
         EXPECT_GE(3 * fitting.pixelSize(), 2 * panel->Font().pixelSize()) << what << " shrinks too far";
     }
+}
+
+// The result window with wide figures: the three columns side by side within the window, the winner
+// and every rank within their places. English fits even the widest a game can end with (its figures
+// drawn smaller there); the Japanese is as designed, and fits every figure a game reaches in play.
+TEST_P(InLanguage, TheResultsFitTheirWindow) {
+    const bool english = GetParam() == TLanguage::English;
+    for (const std::int64_t money : {12345678LL, 17179869184LL}) {
+        if (!english && money > 12345678LL) continue;
+        TMatchResults results;
+        for (int p = 1; p <= 4; ++p) results.seats[static_cast<std::size_t>(p)] = {money, 144, money * 144 * 144, p, 4 - p};
+        results.winner = 1;
+        game->Main().ShowResults(results);
+        const TFormResult& window = *FormResult;
+        for (int p = 1; p <= 4; ++p) {
+            const TLabel* first = window.ScoreLabel(p, 0);
+            const TLabel* last = window.ScoreLabel(p, 2);
+            EXPECT_GE(first->Left(), 0) << first->Caption().toStdString();
+            EXPECT_LE(last->Left() + last->Width(), window.width()) << last->Caption().toStdString();
+            const TLabel* rank = window.RankLabel(p);
+            const int right = p < 4 ? window.RankLabel(p + 1)->Left() : window.width();
+            EXPECT_LE(rank->Left() + rank->Width(), right) << rank->Caption().toStdString();
+        }
+        const TPanel* winner = window.Panel_Winner;
+        EXPECT_LE(QFontMetrics(winner->Font()).horizontalAdvance(winner->Caption()), winner->width()) << winner->Caption().toStdString();
+    }
+    EXPECT_EQ(FormResult->ScoreLabel(1, 2)->Caption(), english ? QStringLiteral(" = 356,241,767,399,424 pts")
+                                                               : QStringLiteral(" ＝ 2559億9997万9008点"));
+}
+
+// The help text: each line on one line of its box, every line within the box's height.
+TEST_P(InLanguage, TheHelpFitsItsBox) {
+    const TMemo* memo = FormHelp->Memo_Help;
+    const QStringList lines = HelpLines();
+    // Inside the box's frame and the text's margin; each line as tall as the font, as the box sets them.
+    const int margin = static_cast<int>(memo->document()->documentMargin());
+    const int room = memo->contentsRect().width() - 2 * margin;
+    for (const QString& line : lines) EXPECT_LE(QFontMetrics(memo->font()).horizontalAdvance(line), room) << line.toStdString();
+    EXPECT_EQ(memo->Lines(), lines);
+    qsizetype shown = lines.size();   // the blank lines after the text take no room that matters
+    while (shown > 0 && lines[shown - 1].isEmpty()) --shown;
+    EXPECT_LE(static_cast<int>(shown) * memo->font().pixelSize() + 2 * margin, memo->contentsRect().height());
+    if (GetParam() == TLanguage::English) EXPECT_TRUE(lines.join(QLatin1Char(' ')).contains(QStringLiteral("Reversi")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, InLanguage, ::testing::Values(TLanguage::Japanese, TLanguage::English),

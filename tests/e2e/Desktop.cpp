@@ -289,6 +289,7 @@ TGame::TGame(const QString& folder, const QStringList& environment, const QStrin
     // speaks; a test of another language says so in its own environment.
     env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("ja"));
     for (const QString& setting : environment) env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    english_ = env.value(QStringLiteral("LANGUAGE")) == QStringLiteral("en");
     process_->setProcessEnvironment(env);
     process_->setProcessChannelMode(QProcess::MergedChannels);
     if (through.isEmpty()) {
@@ -352,8 +353,8 @@ bool TGame::Started(QString& error) {
     }
     const bool up = TDesktop::WaitFor(
         [&] {
-            const auto options = TDesktop::FindWindows(QStringLiteral("鈴星鉱おぷしょん"));
-            const auto mains = TDesktop::FindWindows(QStringLiteral("鈴星鉱(休戦中)"));
+            const auto options = TDesktop::FindWindows(english_ ? QStringLiteral("Suzuboshi options") : QStringLiteral("鈴星鉱おぷしょん"));
+            const auto mains = TDesktop::FindWindows(english_ ? QStringLiteral("Suzuboshi (truce)") : QStringLiteral("鈴星鉱(休戦中)"));
             if (options.empty() || mains.empty()) return false;
             OptionWindow = options.front();
             MainWindow = mains.front();

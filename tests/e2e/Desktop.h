@@ -94,8 +94,11 @@ public:
     explicit TGame(const QString& folder, const QStringList& environment = {}, const QStringList& arguments = {},
                    const QStringList& through = {});
     ~TGame();
-    // Waits for the main and options windows on the screen the helpers act on.
+    // Waits for the main and options windows on the screen the helpers act on, by their titles in
+    // the game's language.
     bool Started(QString& error);
+    // Whether the game was started in English (LANGUAGE=en in its environment).
+    bool English() const { return english_; }
     QString MainWindow, OptionWindow;
     QRect MainRect, OptionRect;
     // All the game has written so far, standard output and error together.
@@ -115,4 +118,5 @@ public:
 private:
     std::unique_ptr<QProcess> process_;
     mutable QString output_;
+    bool english_ = false;
 };

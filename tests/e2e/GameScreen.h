@@ -5,7 +5,10 @@
 #include <QColor>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <QRect>
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "Desktop.h"
@@ -105,6 +108,54 @@ inline bool OpeningIsOver(const TGame& game, int timeoutMs = 5000) {
             return true;
         },
         timeoutMs);
+}
+
+// Whether `text` in `font` stands somewhere in `area` of a picture, in whatever colours: the text is
+// drawn here as a window draws it, and the picture has its solid strokes on one side and its clear
+// gaps on the other of the shade halfway between a stroke's core and a gap (edges of strokes may differ).
+// Centred text may begin between two pixels: it is drawn here at each quarter of a pixel.
+inline bool ShowsText(const QImage& shot, const QRect& area, const QString& text, const QFont& font) {
+    const QFontMetrics metrics(font);
+    const QRect within = area.intersected(shot.rect());
+    for (const double shift : {0.0, 0.25, 0.5, 0.75}) {
+        QImage drawn(metrics.horizontalAdvance(text) + 2, metrics.height(), QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        {
+            QPainter painter(&drawn);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(QPointF(shift, metrics.ascent()), text);
+        }
+        // The gaps are read within a pixel of the strokes' box only: beyond it may lie a neighbour's
+        // text or a frame.
+        QRect box;
+        for (int x = 0; x < drawn.width(); ++x)
+            for (int y = 0; y < drawn.height(); ++y)
+                if (qGray(drawn.pixel(x, y)) < 64) box |= QRect(x, y, 1, 1);
+        box = box.adjusted(-1, -1, 1, 1).intersected(drawn.rect());
+        std::vector<QPoint> solid, clear;
+        QPoint core(-1, -1);
+        for (int x = box.left(); x <= box.right(); ++x)
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                const int gray = qGray(drawn.pixel(x, y));
+                if (gray < 64) solid.push_back(QPoint(x, y));
+                else if (gray > 200) clear.push_back(QPoint(x, y));
+                if (gray == 0 && core.x() < 0) core = QPoint(x, y);
+            }
+        if (solid.empty() || clear.empty() || core.x() < 0) continue;
+        constexpr int Apart = 60;
+        for (int top = within.top(); top + drawn.height() <= within.bottom() + 1; ++top)
+            for (int left = within.left(); left + drawn.width() <= within.right() + 1; ++left) {
+                auto gray = [&](const QPoint& p) { return qGray(shot.pixel(left + p.x(), top + p.y())); };
+                const int stroke = gray(core), gap = gray(clear.front());
+                if (std::abs(stroke - gap) < Apart) continue;
+                const int mid = (stroke + gap) / 2;
+                auto strokeSide = [&](const QPoint& p) { return (gray(p) < mid) == (stroke < mid); };
+                if (std::all_of(solid.begin(), solid.end(), strokeSide) && std::none_of(clear.begin(), clear.end(), strokeSide))
+                    return true;
+            }
+    }
+    return false;
 }
 
 inline bool MainTitleIs(const TGame& game, const char* title, int timeoutMs = 5000) {

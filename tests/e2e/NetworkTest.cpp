@@ -62,34 +62,10 @@ QString Steps(QChar key, int count) {
 }
 
 // Whether a line of text in the program's font stands somewhere in a window's picture, near its left
-// edge as a label puts it: the line is drawn here on the window's background, as the window draws it,
-// and compared pixel by pixel, its solid strokes and its clear gaps; edges of strokes may differ.
+// edge as a label puts it.
 bool ShowsLine(const QImage& window, const QString& line, bool bold) {
     const QFont font = UiFont(12, bold);
-    const QFontMetrics metrics(font);
-    QImage drawn(metrics.horizontalAdvance(line), metrics.height(), QImage::Format_RGB32);
-    drawn.fill(window.pixel(window.width() - 3, window.height() - 3));   // below the text
-    {
-        QPainter painter(&drawn);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(0, metrics.ascent(), line);
-    }
-    std::vector<QPoint> solid, clear;
-    for (int x = 0; x < drawn.width(); ++x)
-        for (int y = 0; y < drawn.height(); ++y) {
-            const int gray = qGray(drawn.pixel(x, y));
-            if (gray < 64) solid.push_back(QPoint(x, y));
-            else if (gray > 200) clear.push_back(QPoint(x, y));
-        }
-    if (solid.empty()) return false;
-    for (int top = 0; top + drawn.height() <= window.height(); ++top)
-        for (int left = 0; left < 40 && left + drawn.width() <= window.width(); ++left) {
-            auto gray = [&](const QPoint& p) { return qGray(window.pixel(left + p.x(), top + p.y())); };
-            const bool strokes = std::all_of(solid.begin(), solid.end(), [&](const QPoint& p) { return gray(p) < 128; });
-            if (strokes && std::all_of(clear.begin(), clear.end(), [&](const QPoint& p) { return gray(p) > 128; })) return true;
-        }
-    return false;
+    return ShowsText(window, QRect(0, 0, 40 + QFontMetrics(font).horizontalAdvance(line), window.height()), line, font);
 }
 
 // One machine of the room: its game on its screen (empty display: the desktop's own).
@@ -431,7 +407,7 @@ TEST_F(Network, WhenTheJoinerVanishesTheComputerTakesItsSeatOnTheHost) {
         const QImage shot = host.Shot().copy(status());
         return !ShowsLine(shot, joined, true) &&
                (ShowsLine(shot, QStringLiteral("席 2: 3 秒間音沙汰がありません"), false) ||
-                ShowsLine(shot, QStringLiteral("seat 2: the connection was lost"), false) ||
+                ShowsLine(shot, QStringLiteral("席 2: 接続が切れました"), false) ||
                 ShowsLine(shot, QStringLiteral("席 2: 3 秒間入力がありません"), false));
     };
     ASSERT_FALSE(comShown()) << "a person's seat while the joiner is there";

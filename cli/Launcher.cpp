@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// suzuboshi, the command: what needs no window it does itself, without loading the toolkit (the help,
+// suzuboshi, the command: what needs no window it does itself, without loading the windows (the help,
 // the version, the room list, checking recordings); a game, a playback or a network game it hands to the
 // game's windowed program beside it, which takes its place (the same process, the same arguments).
 #include <unistd.h>

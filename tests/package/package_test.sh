@@ -4,7 +4,8 @@
 # package, check its dependencies and that the program is stripped with its symbols in -dbgsym, install
 # both, validate the desktop entry and the metainfo, start the installed game five times (four from its
 # desktop entry, once as /usr/games/suzuboshi; timing the start-up), check that it plays with sound and
-# no error box and that its windows carry the desktop entry's StartupWMClass, and remove it again,
+# no error box and that its windows carry the desktop entry's StartupWMClass, check that it speaks
+# English and Japanese (its translations, the desktop entry's and the metainfo's names), and remove it again,
 # leaving no file behind. Needs root, since it installs into the machine.
 set -euo pipefail
 [ "$(id -u)" -eq 0 ] || { echo "package test skipped: it installs into the machine and needs root"; exit 77; }
@@ -100,9 +101,23 @@ done
 [ ! -e /usr/bin/suzuboshi ] || fail "the command is in /usr/bin; a game's belongs in /usr/games"
 # The manual page is the game's and names the installed folders.
 manual=$(MANWIDTH=80 man -P cat 6 suzuboshi 2>&1) || fail "man 6 suzuboshi: $manual"
-for text in /usr/games/suzuboshi /usr/share/suzuboshi/set.wav; do
+for text in /usr/games/suzuboshi /usr/share/suzuboshi/set.wav LANGUAGE; do
     [[ $manual == *"$text"* ]] || fail "the manual page does not name $text"
 done
+# The desktop menu names the game in the desktop's language: English, and Japanese for Japanese.
+for pair in 'Name=Suzuboshi' 'Name[ja]=鈴星鉱' 'Name=Watch the last game again' 'Name[ja]=前回の争奪を再生' \
+            'Name=Host a network game' 'Name[ja]=ネット争奪を開く' 'Name=Join a network game' 'Name[ja]=ネット争奪に加わる'; do
+    grep -qxF "$pair" "$desktop" || fail "the desktop entry has no line $pair"
+done
+for key in Comment GenericName Keywords; do
+    grep -q "^$key=" "$desktop" && grep -q "^$key\[ja\]=" "$desktop" || fail "the desktop entry's $key is not in both languages"
+done
+grep -qF '<name>Suzuboshi</name>' "/usr/share/metainfo/$id.metainfo.xml" &&
+    grep -qF '<name xml:lang="ja">鈴星鉱</name>' "/usr/share/metainfo/$id.metainfo.xml" || fail "the metainfo's names"
+# The translations travel inside the installed program: its help in each language.
+[ "$(LANGUAGE=en /usr/games/suzuboshi --help | head -n 1)" = 'Usage: suzuboshi [OPTION]' ] || fail "the help in English"
+[ "$(LANGUAGE=ja /usr/games/suzuboshi --help | head -n 1)" = '使い方: suzuboshi [オプション]' ] || fail "the help in Japanese"
+[ "$(env -u LC_ALL -u LC_MESSAGES LANG=de_DE.UTF-8 LANGUAGE= /usr/games/suzuboshi --help | head -n 1)" = 'Usage: suzuboshi [OPTION]' ] || fail "the help for another language"
 
 # A desktop of our own: an X server and a sound server with a silent sink. Xvfb picks a free display
 # itself and writes its number once it accepts clients. It must not reset when its last client goes:
@@ -180,6 +195,17 @@ for run in 1 2 3 4 5; do
     kill "$game"
     wait "$game" 2>/dev/null || true
 done
+# Once more in English: the installed windows take their English titles.
+LANGUAGE=en /usr/games/suzuboshi > "$work/game.log" 2>&1 &
+game=$!
+english=""
+for _ in $(seq 1000); do
+    [ -n "$(windows 'Suzuboshi options')" ] && [ -n "$(windows 'Suzuboshi (truce)')" ] && { english=1; break; }
+    sleep 0.01
+done
+kill "$game"
+wait "$game" 2>/dev/null || true
+[ -n "$english" ] || { cat "$work/game.log"; fail "the windows in English"; }
 mapfile -t sorted < <(printf '%s\n' "${times[@]}" | sort -n)
 echo "start-up to the options window, five runs (ms): ${times[*]}; median ${sorted[2]}"
 

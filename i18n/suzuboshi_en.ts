@@ -399,6 +399,42 @@ A four-player capture game for one keyboard. Without an option, the game starts.
         <source>3 秒間ホストから便りがありません（ホストか、このマシンか、あいだのネットワークが止まりました）</source>
         <translation>no word from the host for 3 s (the host, this machine or the network between them stopped)</translation>
     </message>
+    <message>
+        <source>ほかの席の入力</source>
+        <translation>inputs for another seat</translation>
+    </message>
+    <message>
+        <source>%1 ティックで順番の狂った入力</source>
+        <translation>inputs out of order at tick %1</translation>
+    </message>
+    <message>
+        <source>%1 ティックで先に進みすぎた入力</source>
+        <translation>inputs too far ahead at tick %1</translation>
+    </message>
+    <message>
+        <source>参加者からの中継</source>
+        <translation>a relay from a joiner</translation>
+    </message>
+    <message>
+        <source>ほかの席のハッシュ</source>
+        <translation>a hash for another seat</translation>
+    </message>
+    <message>
+        <source>多すぎるハッシュ</source>
+        <translation>too many hashes</translation>
+    </message>
+    <message>
+        <source>参加者からの席の表</source>
+        <translation>a seat table from a joiner</translation>
+    </message>
+    <message>
+        <source>参加者からのペース</source>
+        <translation>a pace from a joiner</translation>
+    </message>
+    <message>
+        <source>対戦中に届いた参加の手続きのメッセージ（種類 %1）</source>
+        <translation>a message of the joining (type %1) in play</translation>
+    </message>
 </context>
 <context>
     <name>TMediaPlayer</name>
@@ -697,6 +733,26 @@ A four-player capture game for one keyboard. Without an option, the game starts.
     <message>
         <source>ネットワーク対戦は終わりました。</source>
         <translation>The network game has ended.</translation>
+    </message>
+    <message>
+        <source>%1 ティックでゲームに追いつきました</source>
+        <translation>caught up with the game at tick %1</translation>
+    </message>
+    <message>
+        <source>ホストが対戦を始めました</source>
+        <translation>the host began the games</translation>
+    </message>
+    <message>
+        <source>%1 がゲームを止めました（ウィンドウがフォーカスを失いました）</source>
+        <translation>%1 paused the game (its window lost the focus)</translation>
+    </message>
+    <message>
+        <source>%1 が戻りました。そのマシンが入り直しました</source>
+        <translation>%1 is back: its machine joined again</translation>
+    </message>
+    <message>
+        <source>%1 はこれからコンピュータ（夜鴉衆）が遊びます</source>
+        <translation>%1 is played by the computer (Night Crows) from now on</translation>
     </message>
 </context>
 <context>

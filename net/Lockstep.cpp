@@ -187,14 +187,14 @@ bool TLockstep::ReceiveInputs(int from, const TInputs& m) {
         return false;
     };
     const auto i = static_cast<std::size_t>(m.seat);
-    if (Host() ? m.seat != from : (m.seat == seat_)) return broken("inputs for another seat");
+    if (Host() ? m.seat != from : (m.seat == seat_)) return broken(Text("TLockstep", "ほかの席の入力"));
     // A dropped seat's inputs still count before the tick it was dropped at: the host may pass the
     // last of them on after the seat table. A seat without a machine has none (until_ is 0).
     if (m.tick >= until_[i]) return true;
     if (m.tick < from_[i]) return true;          // of ticks before this machine (or that seat) came
     if (m.tick <= lastInput_[i]) return true;    // came already as a copy
-    if (m.tick != lastInput_[i] + 1) return broken("inputs out of order at tick " + std::to_string(m.tick));
-    if (m.tick > next_ + Net::MaxAhead) return broken("inputs too far ahead at tick " + std::to_string(m.tick));
+    if (m.tick != lastInput_[i] + 1) return broken(Text("TLockstep", "%1 ティックで順番の狂った入力").Arg(m.tick));
+    if (m.tick > next_ + Net::MaxAhead) return broken(Text("TLockstep", "%1 ティックで先に進みすぎた入力").Arg(m.tick));
     TakeInputs(m);
     return true;
 }
@@ -206,19 +206,19 @@ void TLockstep::Receive(int from, const TMessage& message, std::uint64_t nowMs) 
     if (const auto* m = std::get_if<TInputs>(&message)) {
         ReceiveInputs(from, *m);
     } else if (const auto* m = std::get_if<TRelay>(&message)) {
-        if (Host()) return Violation(from, "a relay from a joiner");
+        if (Host()) return Violation(from, Text("TLockstep", "参加者からの中継"));
         for (const TInputs& inputs : m->inputs)
             if (!ReceiveInputs(from, inputs)) return;
     } else if (const auto* m = std::get_if<THash>(&message)) {
         const auto i = static_cast<std::size_t>(m->seat);
-        if (Host() ? m->seat != from : (m->seat == seat_)) return Violation(from, "a hash for another seat");
+        if (Host() ? m->seat != from : (m->seat == seat_)) return Violation(from, Text("TLockstep", "ほかの席のハッシュ"));
         if (!Has(m->seat) || m->tick < std::max(first_, from_[i])) return;
-        if (hashes_[i].size() >= Net::MaxHashes) return Violation(from, "too many hashes");
+        if (hashes_[i].size() >= Net::MaxHashes) return Violation(from, Text("TLockstep", "多すぎるハッシュ"));
         hashes_[i][m->tick] = m->hash;
         if (Host()) Send(0, from, *m);
         CompareHashes(m->tick);
     } else if (const auto* m = std::get_if<TRoster>(&message)) {
-        if (Host()) return Violation(from, "a seat table from a joiner");
+        if (Host()) return Violation(from, Text("TLockstep", "参加者からの席の表"));
         if (!(m->mask & Bit(seat_))) {
             // This machine was dropped: the game goes on here alone.
             notes_.push_back(Text("TLockstep", "ホストがこのマシンを部屋から外しました"));
@@ -239,7 +239,7 @@ void TLockstep::Receive(int from, const TMessage& message, std::uint64_t nowMs) 
             if (i.tick >= m->tick) again.push_back(i);
         for (TCopies& bundle : BundleCopies(again)) outbox_.push_back({from, 0, std::move(bundle), true, true});
     } else if (const auto* m = std::get_if<TPace>(&message)) {
-        if (Host()) return Violation(from, "a pace from a joiner");
+        if (Host()) return Violation(from, Text("TLockstep", "参加者からのペース"));
         pathMs_ = m->pathMs;
     } else if (const auto* m = std::get_if<TBye>(&message)) {
         if (Host()) {
@@ -258,7 +258,7 @@ void TLockstep::Receive(int from, const TMessage& message, std::uint64_t nowMs) 
             }
         }
     } else {
-        Violation(from, "a message of the joining (type " + std::to_string(static_cast<int>(MessageTypes[message.index()])) + ") in play");
+        Violation(from, Text("TLockstep", "対戦中に届いた参加の手続きのメッセージ（種類 %1）").Arg(static_cast<int>(MessageTypes[message.index()])));
     }
 }
 
@@ -266,7 +266,7 @@ void TLockstep::ReceiveCopy(int from, const TInputs& m, std::uint64_t nowMs) {
     if (alone_ || from < 1 || from > Net::Seats || from == seat_ || !Has(from) || (!Host() && from != 1)) return;
     if (m.seat < 1 || m.seat > Net::Seats) return;
     const auto i = static_cast<std::size_t>(m.seat);
-    if (Host() ? m.seat != from : (m.seat == seat_)) return Violation(from, "inputs for another seat");
+    if (Host() ? m.seat != from : (m.seat == seat_)) return Violation(from, Text("TLockstep", "ほかの席の入力"));
     heard_[static_cast<std::size_t>(from)] = nowMs;
     now_ = nowMs;
     if (m.tick >= until_[i] || m.tick < from_[i] || m.tick <= lastInput_[i] || m.tick > next_ + Net::MaxAhead) return;

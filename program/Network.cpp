@@ -229,9 +229,9 @@ void TNetworkLink::Begin() {
             Confirm({t, found == history.end() ? std::vector<TAction>{} : std::move(found->second)}, false);
         }
         if (OnCatchUp) OnCatchUp(false);
-        Note("caught up with the game at tick " + std::to_string(lockstep->NextTick()));
+        Note(tr("%1 ティックでゲームに追いつきました").arg(lockstep->NextTick()).toStdString());
     } else if (!endpoint_->IsHost()) {
-        Note("the host began the games");
+        Note(tr("ホストが対戦を始めました").toStdString());
     }
     lastTick_ = NowMs();
 }
@@ -253,7 +253,7 @@ bool TNetworkLink::Confirm(const TLockstepTick& tick, bool compared) {
     bool paused = confirmed_.State().GetPaused();
     for (const TAction& a : tick.actions) {
         if (!a.Truce() || a.seat == 0) continue;
-        if (!paused && inPlay) Note(SeatName(a.seat) + " paused the game (its window lost the focus)");
+        if (!paused && inPlay) Note(tr("%1 がゲームを止めました（ウィンドウがフォーカスを失いました）").arg(QString::fromStdString(SeatName(a.seat))).toStdString());
         paused = true;
     }
     rollback_->Confirm(tick);
@@ -282,8 +282,10 @@ void TNetworkLink::MirrorOptions(const TLockstepTick& tick) {
                 if (a.seat != 0) break;
                 const bool back = a.command.value == 0;
                 if (host) FormOption->SeatGroup(a.command.seat)->setEnabled(!back);
-                Note(SeatName(a.command.seat) + (back ? " is back: its machine joined again"
-                                                      : " is played by the computer (夜鴉衆) from now on"));
+                const QString seat = QString::fromStdString(SeatName(a.command.seat));
+                Note((back ? tr("%1 が戻りました。そのマシンが入り直しました") : tr("%1 はこれからコンピュータ（夜鴉衆）が遊びます"))
+                         .arg(seat)
+                         .toStdString());
                 break;
             }
             case TEventKind::Start:

@@ -228,7 +228,7 @@ TEST_F(HostAlone, CommandsAndTrucesActAtOnceAndAreConfirmedOnTheirTick) {
     EXPECT_EQ(main.Caption(), QStringLiteral("鈴星鉱(休戦中)"));
     Ticks(2);
     EXPECT_TRUE(confirmed.State().GetPaused());
-    EXPECT_EQ(link->Notes().back(), "Player 1 paused the game (its window lost the focus)");
+    EXPECT_EQ(link->Notes().back(), "Player 1 がゲームを止めました（ウィンドウがフォーカスを失いました）");
     const std::uint64_t hash = main.Match.Hash();
     Ticks(5);
     EXPECT_EQ(main.Match.Hash(), hash) << "the game stood still in the truce";

@@ -581,8 +581,8 @@ TEST(Lockstep, AJoinerBreakingTheProtocolIsDroppedAndHoldsLittle) {
     EXPECT_EQ(host.Mask(), 0b0001) << "inputs out of order drop their sender";
     const auto notes = host.TakeNotes();
     ASSERT_EQ(notes.size(), 2u);
-    EXPECT_EQ(notes[0], "席 2: inputs too far ahead at tick 66");
-    EXPECT_EQ(notes[1], "席 3: inputs out of order at tick 5");
+    EXPECT_EQ(notes[0], "席 2: 66 ティックで先に進みすぎた入力");
+    EXPECT_EQ(notes[1], "席 3: 5 ティックで順番の狂った入力");
     // Every machine learns of the drops from the tick they take effect.
     int tables = 0;
     for (const TOutgoing& out : host.TakeOutbox())
@@ -594,11 +594,11 @@ TEST(Lockstep, AJoinerCannotSpeakForAnotherSeat) {
     TLockstep host(1, 0b0111, 0);
     host.Receive(2, TInputs{3, 1, {}}, 0);
     EXPECT_EQ(host.Mask(), 0b0101);
-    EXPECT_EQ(host.TakeNotes(), std::vector<std::string>{"席 2: inputs for another seat"});
+    EXPECT_EQ(host.TakeNotes(), std::vector<std::string>{"席 2: ほかの席の入力"});
     // Nor pass inputs on as the host does, even its own.
     host.Receive(3, TRelay{{TInputs{3, 1, {}}}}, 0);
     EXPECT_EQ(host.Mask(), 0b0001);
-    EXPECT_EQ(host.TakeNotes(), std::vector<std::string>{"席 3: a relay from a joiner"});
+    EXPECT_EQ(host.TakeNotes(), std::vector<std::string>{"席 3: 参加者からの中継"});
 }
 
 // A message that belongs to the joining drops its sender once play has begun; the note gives its
@@ -607,7 +607,7 @@ TEST(Lockstep, AMessageOfTheJoiningInPlayIsNamedByItsWireType) {
     TLockstep host(1, 0b0011, 0);
     host.Receive(2, TCaughtUp{5, 0b0011}, 0);
     EXPECT_EQ(host.Mask(), 0b0001);
-    EXPECT_EQ(host.TakeNotes(), std::vector<std::string>{"席 2: a message of the joining (type 11) in play"});
+    EXPECT_EQ(host.TakeNotes(), std::vector<std::string>{"席 2: 対戦中に届いた参加の手続きのメッセージ（種類 11）"});
 }
 
 // A relay that breaks the order midway is refused from there: what came before it in the message
@@ -616,7 +616,7 @@ TEST(Lockstep, AHostsRelayIsCheckedInputByInput) {
     TLockstep joiner(2, 0b0111, 0);
     joiner.Receive(1, TRelay{{TInputs{1, 1, {TGameCommand::SeatCommand(1, 0)}}, TInputs{3, 1, {}}, TInputs{1, 3, {}}}}, 0);
     EXPECT_TRUE(joiner.Alone());
-    EXPECT_EQ(joiner.TakeNotes().front(), "ホスト: inputs out of order at tick 3");
+    EXPECT_EQ(joiner.TakeNotes().front(), "ホスト: 3 ティックで順番の狂った入力");
     EXPECT_EQ(joiner.LastInput(1), 1u) << "tick 1 of seat 1 came before the fault";
     EXPECT_EQ(joiner.LastInput(3), 1u);
 }

@@ -136,6 +136,7 @@ for _ in $(seq 100); do [ -s "$work/display" ] && [ -e "$work/pulse/native" ] &&
 DISPLAY=:$(cat "$work/display")
 export DISPLAY
 
+# Visible windows whose whole title matches: an extended regular expression, brackets escaped.
 windows() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
 # The entry's own command (its actions have their own below it).
 exec_line=$(sed -n '/^\[Desktop Entry\]/,/^\[/s/^Exec=//p' "$desktop")
@@ -166,7 +167,7 @@ for run in 1 2 3 4 5; do
     times+=($(((up - start) / 1000000)))
     if [ "$run" -eq 1 ]; then
         # Docks match a window to its launcher by the class in WM_CLASS (its second string).
-        for window in $(windows '鈴星鉱おぷしょん') $(windows '鈴星鉱(休戦中)'); do
+        for window in $(windows '鈴星鉱おぷしょん') $(windows '鈴星鉱\(休戦中\)'); do
             class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS([A-Z_]*) = "[^"]*", "\([^"]*\)"$/\1/p')
             [ "$class" = "$wm_class" ] || fail "a window of class '$class', the desktop entry says '$wm_class'"
         done
@@ -188,7 +189,7 @@ for run in 1 2 3 4 5; do
         main=$(windows '鈴星鉱')
         [ -n "$main" ] || fail "run $run: the game did not start"
         [ "$(wc -w <<<"$main")" -eq 1 ] || fail "run $run: a box besides the main window"
-        [ -z "$(windows '鈴星鉱(休戦中)')" ] || fail "run $run: the game stands in truce (an error box?)"
+        [ -z "$(windows '鈴星鉱\(休戦中\)')" ] || fail "run $run: the game stands in truce (an error box?)"
         # The silent sink carries data only while something plays: any sample not zero is a cue.
         [ "$(tail -c +45 "$work/opening.wav" | tr -d '\0' | wc -c)" -gt 100 ] || fail "run $run: no sound in the opening"
     fi
@@ -200,7 +201,7 @@ LANGUAGE=en /usr/games/suzuboshi > "$work/game.log" 2>&1 &
 game=$!
 english=""
 for _ in $(seq 1000); do
-    [ -n "$(windows 'Suzuboshi options')" ] && [ -n "$(windows 'Suzuboshi (truce)')" ] && { english=1; break; }
+    [ -n "$(windows 'Suzuboshi options')" ] && [ -n "$(windows 'Suzuboshi \(truce\)')" ] && { english=1; break; }
     sleep 0.01
 done
 kill "$game"

@@ -258,7 +258,10 @@ void TNetEndpoint::WatchLoss() {
         const std::uint32_t all = peer->packetsSent >= w.sent ? peer->packetsSent - w.sent : peer->packetsSent;
         const std::uint32_t sent = all > w.copies ? all - w.copies : 0;
         const std::uint32_t lost = peer->packetsLost >= w.lost ? peer->packetsLost - w.lost : peer->packetsLost;
-        if (lost >= LossyCount && static_cast<double>(lost) > LossyShare * sent) w.lossyUntil = now + HoldMs;
+        if (lost >= LossyCount && static_cast<double>(lost) > LossyShare * sent) {
+            w.lossy = true;
+            w.lossyUntil = now + HoldMs;
+        }
         if (lost != 0) w.clean = 0;
         else if (sent >= BusySecond && ++w.clean >= CleanSeconds) w.proven = true;
         w.sent = peer->packetsSent;
@@ -275,7 +278,8 @@ bool TNetEndpoint::Lossy(const ENetPeer* peer) const {
     // acknowledgement, a busy machine's, would count as loss).
     if (peer->roundTripTime + 4 * peer->roundTripTimeVariance <= Net::TickMs) return false;
     const auto i = static_cast<std::size_t>(peer - enet_->peers);
-    return i < loss_.size() && (!loss_[i].proven || static_cast<std::int32_t>(loss_[i].lossyUntil - enet_->serviceTime) > 0);
+    return i < loss_.size() &&
+           (!loss_[i].proven || (loss_[i].lossy && static_cast<std::int32_t>(loss_[i].lossyUntil - enet_->serviceTime) > 0));
 }
 
 TNetEndpoint::TTraffic TNetEndpoint::Traffic() const {

@@ -115,7 +115,11 @@ private:
     static constexpr std::size_t MaxEarly = 256;
     std::vector<TMessage> early_;
     struct TLossWatch {
-        std::uint32_t since = 0, sent = 0, lost = 0, lossyUntil = 0;
+        std::uint32_t since = 0, sent = 0, lost = 0;
+        // Lossy until then, once a second has shown loss (ENet's clock may stand anywhere on its
+        // 32 bits, the wall clock's milliseconds: "until" is compared only once it has been set).
+        bool lossy = false;
+        std::uint32_t lossyUntil = 0;
         std::uint32_t copies = 0;  // copies sent in this second
         std::uint32_t clean = 0;   // busy seconds in a row without loss
         bool proven = false;       // enough of them to count as a clean link

@@ -223,6 +223,8 @@ TEST(NetTransport, FourMachinesRunTheSameTicksOverTheLoopback) {
 // Play begins with copies of inputs on a slow link, since losses take a while to count; a link that
 // then shows itself clean stops them within a few seconds.
 TEST(NetTransport, CopiesGoAlongAtFirstAndStopOnceTheLinkShowsItselfClean) {
+    // ENet's clock is the wall clock's milliseconds on 32 bits: half the time past 2^31, as here.
+    enet_time_set(0x80000000u + 12345);
     TRoom room(1, 30);
     ASSERT_TRUE(room.Play(20));
     EXPECT_GT(room.machines[0]->Traffic().sentCopies, 0u) << "the host's first relays";

@@ -13,6 +13,7 @@
 #include "forms/Help.h"
 #include "forms/Option.h"
 #include "forms/Result.h"
+#include "i18n/Text.h"
 #include "i18n/Translations.h"
 #include "main/Main.h"
 #include "support/HeadlessGame.h"
@@ -72,6 +73,26 @@ TEST(Translations, EveryTextHasAFinishedEnglishTranslation) {
     }
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     EXPECT_GT(messages, 10);
+}
+
+// The windowless texts: filled in as QString::arg fills, in the language loaded (the command loads it
+// without an application object).
+TEST(Translations, TextsWithoutWindowsAreFilledInAndTranslated) {
+    const std::pair<std::string, const char*> fills[] = {
+        {TText("%1 と %2").Arg("a").Arg("b"), "a と b"},
+        {TText("%2 ティックで %1").Arg("Player 1").Arg(25), "25 ティックで Player 1"},   // the lowest marker first
+        {TText("%1 / %1").Arg(std::uint64_t{7}), "7 / 7"},
+        {TText("no marker").Arg("x"), "no marker"},
+        {TText("100%").Arg("x"), "100%"},
+    };
+    for (const auto& [filled, want] : fills) EXPECT_EQ(filled, want);
+
+    ASSERT_TRUE(LoadTranslations(TLanguage::English));
+    EXPECT_EQ(Text("TCommandLine", "余分な引数「%1」").Arg("x").Str(), "unexpected argument \"x\"");
+    EXPECT_EQ(Text("TReplay", "開けません: %1").Arg("gone").Str(), "cannot open: gone");
+    EXPECT_EQ(Text("TCommandLine", "not a text of the program").Str(), "not a text of the program");
+    ASSERT_TRUE(LoadTranslations(TLanguage::Japanese));
+    EXPECT_EQ(Text("TCommandLine", "余分な引数「%1」").Arg("x").Str(), "余分な引数「x」");
 }
 
 // The windows made in a language: the translations installed first, as the program does.

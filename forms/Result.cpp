@@ -22,7 +22,7 @@ TFormResult::TFormResult() {
         for (int c = 0; c < 3; ++c) {
             auto* label = new TLabel(this, QStringLiteral("Label_PlayerScore%1%2").arg(p).arg(c), columnLefts[c],
                                      8 + 32 * (p - 1), units[c]);
-            label->SetFont(UiFont(19, true));
+            label->SetFont(UiFont(FigurePixels, true));
             label->SetFontColor(PlayerColor(p));
             Label_PlayerScore[p][c] = label;
         }
@@ -37,7 +37,7 @@ TFormResult::TFormResult() {
     for (int p = 1; p <= 4; ++p) {
         auto* label = new TLabel(this, QStringLiteral("Label_GetPoint%1").arg(p), rankLefts[p], 176,
                                  tr("（順位）"));
-        label->SetFont(UiFont(19, true));
+        label->SetFont(UiFont(FigurePixels, true));
         label->SetFontColor(PlayerColor(p));
         Label_GetPoint[p] = label;
     }

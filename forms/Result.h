@@ -15,6 +15,7 @@ public:
     TBevel* Bevel1;
     TPanel* Panel_Winner;
     TLabel* Label_GetPoint[5]{};         // [player 1..4]
+    static constexpr int FigurePixels = 19;   // the figures' and ranks' designed size
 
     TLabel* ScoreLabel(int player, int column) const;
     TLabel* RankLabel(int player) const;

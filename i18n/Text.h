@@ -31,9 +31,6 @@ private:
     std::string text_;
 };
 
-inline std::string operator+(const TText& a, const std::string& b) { return a.Str() + b; }
-inline std::string operator+(const std::string& a, const TText& b) { return a + b.Str(); }
-
 // `source` of `context` (UTF-8) in the installed language.
 TText Text(const char* context, const char* source);
 

@@ -55,8 +55,9 @@ bool LoadTranslations(TLanguage language) {
 }
 
 bool InstallTranslations(TLanguage language) {
-    if (!LoadTranslations(language)) return false;
-    if (!translator) return true;
+    // Loaded already (the program loads them before it has an application object): installed as they are.
+    if (language != installed && !LoadTranslations(language)) return false;
+    if (!translator || inApplication) return true;
     inApplication = QCoreApplication::installTranslator(translator.get());
     return inApplication;
 }

@@ -9,8 +9,7 @@
 #include "Main.h"
 
 namespace {
-constexpr int ResultFigurePixels = 19;   // the figures' designed size
-constexpr int ResultMargin = 8;          // the figures' margin at either side, as the labels are placed
+constexpr int ResultMargin = 8;   // the figures' margin at either side, as the labels are placed
 
 // The figures as the player reads them: the designed Japanese, or English with its digits grouped
 // ("358,528,223 pts").
@@ -34,15 +33,15 @@ void TFormMain::ShowResults(const TMatchResults& results) {
         const TMatchResults::TSeat& seat = results.seats[static_cast<std::size_t>(p)];
         const QString texts[3] = {MoneyText(seat.money), StonesText(seat.stones), FinalScoreText(seat.score)};
         for (int c = 0; c < 3; ++c) {
-            FormResult->ScoreLabel(p, c)->SetFont(UiFont(ResultFigurePixels, true));
+            FormResult->ScoreLabel(p, c)->SetFont(UiFont(TFormResult::FigurePixels, true));
             FormResult->ScoreLabel(p, c)->SetCaption(texts[c]);
         }
     }
     // English figures may be wider than the window where the Japanese ones fit: they are drawn
     // smaller then, a pixel at a time, down to two thirds of their size. The Japanese stay as they are.
     const int room = FormResult->width() - 2 * ResultMargin;
-    for (int pixels = ResultFigurePixels - 1; measure() > room && InstalledLanguage() != TLanguage::Japanese &&
-                                              3 * pixels >= 2 * ResultFigurePixels;
+    for (int pixels = TFormResult::FigurePixels - 1; measure() > room && InstalledLanguage() != TLanguage::Japanese &&
+                                              3 * pixels >= 2 * TFormResult::FigurePixels;
          --pixels)
         for (int p = 1; p <= PlayerCount; ++p)
             for (int c = 0; c < 3; ++c) FormResult->ScoreLabel(p, c)->SetFont(UiFont(pixels, true));
